@@ -1,0 +1,70 @@
+// `LineBreaks`: the line-break array of one text, shared like the text itself.
+//
+// One entry per line break, in strictly ascending order, each the offset (from 0 at the text's
+// first character) of the first character of the break. Arrays made at run time live in one
+// block (the header followed by the entries) and are freed with their last owner; the empty
+// array is one shared constant.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <utility>
+
+#include "common/checked.h"
+#include "common/owner_count.h"
+
+struct LineBreaksRep : OwnerCount {
+  std::int32_t count;
+  // `count` entries follow the header.
+  const std::int32_t* entries() const noexcept {
+    return reinterpret_cast<const std::int32_t*>(this + 1);
+  }
+};
+static_assert(sizeof(LineBreaksRep) == 8 && alignof(LineBreaksRep) == 4);
+
+// The one shared empty array.
+extern const LineBreaksRep EmptyLineBreaksRep;
+
+class LineBreaks {
+ public:
+  LineBreaks() noexcept : rep_(&EmptyLineBreaksRep) {}
+  LineBreaks(const LineBreaks& other) : rep_(other.rep_) { retainBlock(*rep_); }
+  LineBreaks(LineBreaks&& other) noexcept
+      : rep_(std::exchange(other.rep_, &EmptyLineBreaksRep)) {}
+  LineBreaks& operator=(LineBreaks other) noexcept {
+    std::swap(rep_, other.rep_);
+    return *this;
+  }
+  ~LineBreaks() {
+    if (releaseBlock(*rep_)) destroy(rep_);
+  }
+
+  // A new array of exactly `count` entries, which the caller writes through `entries`, in
+  // ascending order of index, before sharing the array. Requires 0 <= count (`Size`); the count
+  // 0 gives the shared empty array and allocates nothing.
+  [[nodiscard]] static LineBreaks allocate(std::int32_t count, std::int32_t*& entries);
+
+  // A new array holding a copy of `entries`.
+  [[nodiscard]] static LineBreaks copyOf(std::span<const std::int32_t> entries);
+
+  std::int32_t count() const noexcept { return rep_->count; }
+  bool empty() const noexcept { return rep_->count == 0; }
+  const std::int32_t* data() const noexcept { return rep_->entries(); }
+  std::span<const std::int32_t> entries() const noexcept {
+    return {rep_->entries(), static_cast<std::size_t>(rep_->count)};
+  }
+  // Entry `index`; requires 0 <= index < count() (`Subscript`).
+  std::int32_t at(std::int32_t index) const {
+    checkIndex(index, rep_->count);
+    return rep_->entries()[index];
+  }
+
+  // The storage behind the array: equal for two handles that share one array.
+  const LineBreaksRep* rep() const noexcept { return rep_; }
+
+ private:
+  explicit LineBreaks(const LineBreaksRep* rep) noexcept : rep_(rep) {}
+  static void destroy(const LineBreaksRep* rep) noexcept;
+
+  const LineBreaksRep* rep_;
+};

@@ -1,0 +1,19 @@
+// `lineBreaksOf`: the line-break array of a newly inserted text.
+//
+// A line break is a line feed not preceded by a carriage return, a carriage return followed by
+// a line feed (one entry, at the carriage return), or a lone carriage return. Every other byte,
+// tab included, is an ordinary character. The structures never scan text again: they only cut,
+// join and shift these arrays, so a carriage return ending one text and a line feed starting a
+// later one stay two breaks, and a line feed cut off from its carriage return has none.
+#pragma once
+
+#include <string_view>
+
+#include "common/line_break_array.h"
+#include "common/text.h"
+
+// Scans once from the end of the text to its start. Returns the shared empty array when the
+// text has no line break; its length is narrowed to 32 bits ("Sequence.length").
+[[nodiscard]] LineBreaks lineBreaksOf(std::string_view text);
+
+[[nodiscard]] inline LineBreaks lineBreaksOf(const Text& text) { return lineBreaksOf(text.view()); }

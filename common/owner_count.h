@@ -1,0 +1,29 @@
+// The intrusive owner count of a shared immutable block.
+//
+// The programs are single-threaded, so the count is a plain integer, not an atomic. A count of 0
+// marks a block that lives for the whole run (the trace's texts, the empty text, the empty
+// array): it is never counted, changed or freed, which lets it sit in read-only data.
+#pragma once
+
+#include <cstdint>
+
+#include "common/failure.h"
+
+struct OwnerCount {
+  std::uint32_t owners;  // 0: lives for the whole run; otherwise the number of owners
+};
+
+// Adds an owner. A count that would wrap raises `Overflow` instead of freeing a live block later.
+inline void retainBlock(const OwnerCount& block) {
+  if (block.owners == 0) return;
+  // Only blocks made at run time have a non-zero count, and those are never const objects.
+  auto& owners = const_cast<OwnerCount&>(block).owners;
+  if (__builtin_add_overflow(owners, 1u, &owners)) [[unlikely]]
+    raiseOverflow();
+}
+
+// Drops an owner; true when it was the last one and the block must be freed.
+[[nodiscard]] inline bool releaseBlock(const OwnerCount& block) noexcept {
+  if (block.owners == 0) return false;
+  return --const_cast<OwnerCount&>(block).owners == 0;
+}

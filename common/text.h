@@ -1,0 +1,70 @@
+// `Text`: an immutable byte string shared by every structure version that refers to it.
+//
+// A text is never changed after it is built. Texts made at run time live in one block (the
+// header followed by the characters) and are freed with their last owner; the trace's texts and
+// the empty text live for the whole run and are referred to in place, never copied.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <utility>
+
+#include "common/checked.h"
+#include "common/owner_count.h"
+
+struct TextRep : OwnerCount {
+  std::int32_t length;
+  const char* chars;  // the characters right after the header, or static storage
+};
+
+// The one shared empty text.
+extern const TextRep EmptyTextRep;
+
+class Text {
+ public:
+  Text() noexcept : rep_(&EmptyTextRep) {}
+  Text(const Text& other) : rep_(other.rep_) { retainBlock(*rep_); }
+  Text(Text&& other) noexcept : rep_(std::exchange(other.rep_, &EmptyTextRep)) {}
+  Text& operator=(Text other) noexcept {
+    std::swap(rep_, other.rep_);
+    return *this;
+  }
+  ~Text() {
+    if (releaseBlock(*rep_)) destroy(rep_);
+  }
+
+  // A text that lives for the whole run (a trace text): shared in place, never counted.
+  static Text borrowStatic(const TextRep& rep) noexcept { return Text(&rep); }
+
+  // A new text of `length` characters, which the caller fills through `chars` before sharing the
+  // text. Requires 0 <= length (`Size`); the length 0 gives the shared empty text.
+  [[nodiscard]] static Text allocate(std::int32_t length, char*& chars);
+
+  // A new text holding a copy of `s` (its length narrowed to 32 bits: "Sequence.length").
+  [[nodiscard]] static Text copyOf(std::string_view s);
+
+  std::int32_t length() const noexcept { return rep_->length; }
+  bool empty() const noexcept { return rep_->length == 0; }
+  const char* data() const noexcept { return rep_->chars; }
+  std::string_view view() const noexcept {
+    return {rep_->chars, static_cast<std::size_t>(rep_->length)};
+  }
+  // The character at `index`; requires 0 <= index < length() (`Subscript`).
+  char at(std::int32_t index) const {
+    checkIndex(index, rep_->length);
+    return rep_->chars[index];
+  }
+
+  // The storage behind the text: equal for two handles that share one text.
+  const TextRep* rep() const noexcept { return rep_; }
+
+ private:
+  explicit Text(const TextRep* rep) noexcept : rep_(rep) {}
+  static void destroy(const TextRep* rep) noexcept;
+
+  const TextRep* rep_;
+};
+
+// A new text holding characters [start, start + length) of `text`; requires the range to lie
+// inside the text (`Subscript`) and 0 <= length (`Size`). The length 0 gives the empty text.
+[[nodiscard]] Text sliceText(const Text& text, std::int32_t start, std::int32_t length);
