@@ -3,24 +3,34 @@
 #include <iomanip>
 #include <ostream>
 
+namespace {
+StatsNode named(std::string key, std::string label, StatsNode::Kind kind) {
+  StatsNode node;
+  node.key = std::move(key);
+  node.label = std::move(label);
+  node.kind = kind;
+  return node;
+}
+}  // namespace
+
 StatsNode StatsNode::makeInteger(std::string key, std::string label, std::int64_t value) {
-  StatsNode node{std::move(key), std::move(label), Kind::Integer};
+  StatsNode node = named(std::move(key), std::move(label), Kind::Integer);
   node.integer = value;
   return node;
 }
 
 StatsNode StatsNode::makeNull(std::string key, std::string label) {
-  return StatsNode{std::move(key), std::move(label), Kind::Null};
+  return named(std::move(key), std::move(label), Kind::Null);
 }
 
 StatsNode StatsNode::makeString(std::string key, std::string label, std::string value) {
-  StatsNode node{std::move(key), std::move(label), Kind::String};
+  StatsNode node = named(std::move(key), std::move(label), Kind::String);
   node.string = std::move(value);
   return node;
 }
 
 StatsNode StatsNode::makeGroup(std::string key, std::string label, std::vector<StatsNode> children) {
-  StatsNode node{std::move(key), std::move(label), Kind::Group};
+  StatsNode node = named(std::move(key), std::move(label), Kind::Group);
   node.children = std::move(children);
   return node;
 }

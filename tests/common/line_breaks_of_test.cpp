@@ -1,0 +1,62 @@
+#include "common/line_breaks_of.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "trace/edit_trace.h"
+
+namespace {
+
+std::vector<std::int32_t> entriesOf(const LineBreaks& breaks) {
+  return {breaks.entries().begin(), breaks.entries().end()};
+}
+
+TEST(LineBreaksOf, EachKindOfBreak) {
+  struct Case {
+    std::string text;
+    std::vector<std::int32_t> entries;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"abc", {}},
+      {"\t\t", {}},
+      {"\n", {0}},
+      {"a\nb\n", {1, 3}},
+      {"\n\n", {0, 1}},
+      {"a\r\nb", {1}},        // the pair counts once, at the carriage return
+      {"\r", {0}},
+      {"\r\r\n", {0, 1}},
+      {"\n\r", {0, 1}},       // a line feed before a carriage return is two breaks
+      {"ab\r", {2}},          // a text ending in a carriage return
+      {"\r\n\r\n", {0, 2}},
+      {std::string(600, '\n'), [] {  // more entries than the scan keeps on the stack
+         std::vector<std::int32_t> all(600);
+         for (int i = 0; i < 600; ++i) all[i] = i;
+         return all;
+       }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.text));
+    EXPECT_EQ(entriesOf(lineBreaksOf(c.text)), c.entries);
+  }
+}
+
+TEST(LineBreaksOf, NoBreakGivesTheSharedEmptyArray) {
+  EXPECT_EQ(lineBreaksOf("abc").rep(), &EmptyLineBreaksRep);
+  EXPECT_EQ(lineBreaksOf("").rep(), &EmptyLineBreaksRep);
+}
+
+TEST(LineBreaksOf, WholeTraceHoldsOneEntryPerLineFeed) {
+  std::int64_t entries = 0;
+  for (const TracePatch& patch : EditTrace) {
+    LineBreaks breaks = lineBreaksOf(patch.text());
+    for (std::int32_t i = 0; i < breaks.count(); ++i)
+      ASSERT_EQ(patch.textView()[static_cast<std::size_t>(breaks.at(i))], '\n');
+    entries += breaks.count();
+  }
+  EXPECT_EQ(entries, 3172);
+}
+
+}  // namespace

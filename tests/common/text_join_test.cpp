@@ -1,0 +1,62 @@
+#include "common/text_join.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+TEST(TextJoin, TwoTexts) {
+  const Text a = Text::copyOf("ab"), b = Text::copyOf("cde"), empty;
+  EXPECT_EQ(joinTexts(a, b).view(), "abcde");
+  // An empty side gives the other text itself: the same storage, not a copy.
+  EXPECT_EQ(joinTexts(a, empty).rep(), a.rep());
+  EXPECT_EQ(joinTexts(empty, b).rep(), b.rep());
+  EXPECT_EQ(joinTexts(empty, empty).rep(), &EmptyTextRep);
+}
+
+TEST(TextJoin, ListOfRuns) {
+  const Text piece = Text::copyOf("hello world"), x = Text::copyOf("X");
+  EXPECT_EQ(joinTextList({}).rep(), &EmptyTextRep);
+  EXPECT_EQ(joinTextList({TextRun::whole(x)}).rep(), x.rep());
+  EXPECT_EQ(joinTextList({TextRun::slice(piece, 0, 5), TextRun::whole(x),
+                          TextRun::slice(piece, 5, 6)})
+                .view(),
+            "helloX world");
+  EXPECT_EQ(joinTextList({TextRun::slice(piece, 6, 5)}).view(), "world");
+  EXPECT_THROW((void)joinTextList({TextRun::slice(piece, 6, 6), TextRun::whole(x)}), Failure);
+}
+
+TEST(TextJoin, ResultOf2To31CharactersFailsWithSizeBeforeAllocating) {
+  // A text that claims the largest length; its characters are never read, because the size
+  // check comes before any allocation or copy.
+  const TextRep huge{{0}, std::numeric_limits<std::int32_t>::max(), "x"};
+  const Text big = Text::borrowStatic(huge), one = Text::copyOf("y");
+  for (auto join : {+[](const Text& a, const Text& b) { return joinTexts(a, b); },
+                    +[](const Text& a, const Text& b) {
+                      return joinTextList({TextRun::whole(a), TextRun::whole(b)});
+                    }}) {
+    try {
+      (void)join(big, one);
+      FAIL() << "no failure raised";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.kind(), FailureKind::Size);
+    }
+  }
+  // One character less than 2^31 in all is allowed (and would be allocated), so only the
+  // boundary itself is checked here.
+  EXPECT_EQ(joinTexts(big, Text()).rep(), &huge);
+}
+
+TEST(TextSharing, CopiesShareStorageAndTheLastOwnerFrees) {
+  Text a = Text::copyOf("shared");
+  Text b = a;
+  EXPECT_EQ(a.rep(), b.rep());
+  EXPECT_EQ(a.rep()->owners, 2u);
+  b = Text();
+  EXPECT_EQ(a.rep()->owners, 1u);
+  EXPECT_EQ(sliceText(a, 1, 3).view(), "har");
+  EXPECT_EQ(sliceText(a, 2, 0).rep(), &EmptyTextRep);
+}
+
+}  // namespace
