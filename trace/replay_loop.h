@@ -1,9 +1,9 @@
 // The replay loop shared by both programs, the tools and the benchmarks.
 //
-// Visits every element of EditTrace in order. An element whose text is empty causes no change
-// and no work beyond its length test; for every other one the loop computes the text's
-// line-break array once and hands the current structure, the patch and that array to `insert`,
-// whose result replaces the structure. Trace texts are handed over in place, never copied.
+// Visits every patch of a trace in order. A patch whose text is empty causes no change and no
+// work beyond its length test; for every other one the loop computes the text's line-break
+// array once and hands the current structure, the position, the text and that array to
+// `insert`, whose result replaces the structure. Texts are handed over in place, never copied.
 #pragma once
 
 #include <utility>
@@ -11,15 +11,20 @@
 #include "common/line_breaks_of.h"
 #include "trace/edit_trace.h"
 
+// `patches` is a range of elements with `position` and `text()`;
 // `insert(structure, position, text, breaks)` returns the new structure.
-template <class Structure, class Insert>
-void replayEditTrace(Structure& structure, Insert&& insert) {
-  for (std::int32_t index = 0; index < EditTraceLength; ++index) {
-    const TracePatch& patch = EditTrace[index];
-    // The table's lengths are 32-bit counts already: the generator refuses anything longer.
-    if (patch.textRep().length < 1) continue;
+template <class Structure, class Patches, class Insert>
+void replayTrace(Structure& structure, const Patches& patches, Insert&& insert) {
+  for (const auto& patch : patches) {
     const Text text = patch.text();
+    if (text.length() < 1) continue;
     const LineBreaks breaks = lineBreaksOf(text);
     structure = insert(std::as_const(structure), patch.position, text, breaks);
   }
+}
+
+// The replay of the built-in trace, EditTrace.
+template <class Structure, class Insert>
+void replayEditTrace(Structure& structure, Insert&& insert) {
+  replayTrace(structure, EditTrace, std::forward<Insert>(insert));
 }
