@@ -61,6 +61,7 @@ void writeJsonValue(std::ostream& out, const StatsNode& node) {
       out << '{';
       bool first = true;
       for (const StatsNode& child : node.children) {
+        if (child.tableOnly) continue;
         if (!first) out << ", ";
         first = false;
         writeJsonString(out, child.key);

@@ -15,6 +15,7 @@ struct StatsNode {
   std::int64_t integer = 0;
   std::string string;
   std::vector<StatsNode> children;
+  bool tableOnly = false;  // shown in the table, left out of the JSON object
 
   static StatsNode makeInteger(std::string key, std::string label, std::int64_t value);
   static StatsNode makeNull(std::string key, std::string label);
