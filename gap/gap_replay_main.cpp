@@ -1,10 +1,16 @@
 // gap_replay: replays the editing trace into a persistent gap buffer. No arguments, no output.
 #include "common/program_frame.h"
+#include "gap/gap_buffer.h"
+#include "gap/gap_insert.h"
 #include "trace/replay_loop.h"
 
 int main() {
   runProgram(StandardOutput::Prepared, [] {
-    int structure = 0;
-    replayEditTrace(structure, [](int s, std::int32_t, const Text&, const LineBreaks&) { return s; });
+    // The frame ends the process without returning here, so the final buffer is never torn down.
+    GapBuffer buffer = emptyGapBuffer();
+    replayEditTrace(buffer, [](const GapBuffer& current, std::int32_t position, const Text& text,
+                               const LineBreaks& breaks) {
+      return insert(current, position, text, breaks);
+    });
   });
 }

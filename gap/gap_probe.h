@@ -1,0 +1,66 @@
+// Counters of the paths that insertions take and of the arrays they assemble.
+//
+// `insert` takes its probe as a template parameter. The programs use `NoGapProbe`, whose calls
+// are empty and vanish when inlined, so they run the same instructions as code without
+// counters; tests and tools use `CountingGapProbe`.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "gap/break_recipe.h"
+
+enum class GapPath : std::uint8_t {
+  GapEmpty,         // at the gap, the left lists empty: the text becomes the only left piece
+  GapJoin,          // at the gap, joined to the piece before the gap
+  GapNew,           // at the gap, pushed as a new piece
+  RightPassJoin,    // moving right, a passing piece joined to the piece before the gap
+  RightPassPush,    // moving right, a passing piece pushed onto the left
+  RightEndJoin,     // the text joined to the end of the piece after the gap
+  RightEndNew,      // the text placed as a new piece behind the piece after the gap
+  RightCutOne,      // cut moving right: one piece
+  RightCutPrefix,   // cut moving right: the text joins the prefix
+  RightCutSuffix,   // cut moving right: the text joins the suffix
+  RightCutThree,    // cut moving right: three pieces
+  RightBeyondEnd,   // moving right past the last piece: the text appended at the end
+  LeftPassJoin,     // moving left, a passing piece joined to the piece after the gap
+  LeftPassPush,     // moving left, a passing piece pushed onto the right
+  LeftStartJoin,    // the text joined to the start of the piece before the gap
+  LeftStartNew,     // the text placed as a new piece in front of the piece before the gap
+  LeftCutOne,       // cut moving left: one piece
+  LeftCutPrefix,    // cut moving left: the text joins the prefix
+  LeftCutSuffix,    // cut moving left: the text joins the suffix
+  LeftCutThree,     // cut moving left: three pieces
+  LeftBeforeStart,  // moving left past the first piece: the text put at the start
+};
+inline constexpr int GapPathCount = 21;
+
+struct NoGapProbe {
+  void path(GapPath) noexcept {}
+  void assembly(BreakRecipeKind, std::int32_t) noexcept {}
+};
+
+struct CountingGapProbe {
+  std::array<std::int64_t, GapPathCount> paths{};
+  std::array<std::int64_t, BreakRecipeKindCount> assemblies{};  // by recipe kind
+  std::int64_t emptyAssemblies = 0;   // assemblies of count 0
+  std::int32_t largestAssembly = 0;   // the largest count asked for
+
+  void path(GapPath p) noexcept { ++paths[static_cast<int>(p)]; }
+  void assembly(BreakRecipeKind kind, std::int32_t count) noexcept {
+    ++assemblies[static_cast<int>(kind)];
+    emptyAssemblies += count == 0;
+    largestAssembly = std::max(largestAssembly, count);
+  }
+
+  std::int64_t pathCount(GapPath p) const noexcept { return paths[static_cast<int>(p)]; }
+  std::int64_t assemblyCount(BreakRecipeKind kind) const noexcept {
+    return assemblies[static_cast<int>(kind)];
+  }
+  std::int64_t totalAssemblies() const noexcept {
+    std::int64_t total = 0;
+    for (std::int64_t n : assemblies) total += n;
+    return total;
+  }
+};

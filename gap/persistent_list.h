@@ -1,0 +1,97 @@
+// `PersistentList<Element>`: an immutable singly linked list whose tails are shared.
+//
+// A cell is never changed after it is built; pushing makes a new cell in front of an existing
+// list, which it then shares. Each cell carries a plain (non-atomic) owner count: the programs are
+// single-threaded. A handle owns one reference to its first cell; the cell owns one reference to
+// the next. Releasing a long list walks it with a loop, so freeing never recurses however long
+// the list is.
+//
+// `ListView<Element>` is a borrowed position in a list: it owns nothing and is only valid while
+// some handle keeps the cells alive. Operations walk a list through views and turn a view back
+// into a handle (`PersistentList::share`) only for the tail that the result keeps.
+#pragma once
+
+#include <cstddef>
+#include <new>
+#include <utility>
+
+#include "common/block_memory.h"
+#include "common/owner_count.h"
+
+template <class Element>
+struct ListCell : OwnerCount {
+  const ListCell* next;  // one owned reference, or null at the end
+  Element first;
+};
+
+template <class Element>
+class ListView {
+ public:
+  using Cell = ListCell<Element>;
+
+  constexpr ListView() noexcept = default;
+  explicit constexpr ListView(const Cell* cell) noexcept : cell_(cell) {}
+
+  bool empty() const noexcept { return cell_ == nullptr; }
+  // Requires !empty().
+  const Element& first() const noexcept { return cell_->first; }
+  // Requires !empty().
+  ListView rest() const noexcept { return ListView(cell_->next); }
+  const Cell* cell() const noexcept { return cell_; }
+
+ private:
+  const Cell* cell_ = nullptr;
+};
+
+template <class Element>
+class PersistentList {
+ public:
+  using Cell = ListCell<Element>;
+
+  PersistentList() noexcept = default;
+  PersistentList(const PersistentList& other) : cell_(other.cell_) { retain(cell_); }
+  PersistentList(PersistentList&& other) noexcept : cell_(std::exchange(other.cell_, nullptr)) {}
+  PersistentList& operator=(PersistentList other) noexcept {
+    std::swap(cell_, other.cell_);
+    return *this;
+  }
+  ~PersistentList() { releaseChain(cell_); }
+
+  // A new list: `first` in front of `rest`, whose reference the new cell takes over.
+  [[nodiscard]] static PersistentList push(Element first, PersistentList rest) {
+    void* block = allocateBlock(sizeof(Cell));
+    const Cell* cell =
+        ::new (block) Cell{{1}, std::exchange(rest.cell_, nullptr), std::move(first)};
+    return PersistentList(cell);
+  }
+
+  // A new owner of the list that `view` points into.
+  [[nodiscard]] static PersistentList share(ListView<Element> view) {
+    retain(view.cell());
+    return PersistentList(view.cell());
+  }
+
+  bool empty() const noexcept { return cell_ == nullptr; }
+  // Requires !empty().
+  const Element& first() const noexcept { return cell_->first; }
+  ListView<Element> view() const noexcept { return ListView<Element>(cell_); }
+
+ private:
+  explicit PersistentList(const Cell* cell) noexcept : cell_(cell) {}
+
+  static void retain(const Cell* cell) {
+    if (cell != nullptr) retainBlock(*cell);
+  }
+
+  // Drops one reference to `cell` and frees every cell that thereby loses its last owner.
+  static void releaseChain(const Cell* cell) noexcept {
+    while (cell != nullptr && releaseBlock(*cell)) {
+      const Cell* next = cell->next;
+      cell->~Cell();
+      freeBlock(const_cast<Cell*>(cell), sizeof(Cell));
+      cell = next;
+    }
+  }
+
+  const Cell* cell_ = nullptr;
+};
