@@ -1,0 +1,83 @@
+// `LineRope`: a persistent text as a tree of leaves, each leaf a piece of the text with the
+// line-break array of that piece. Every `BinaryNode` caches the characters and entries of its
+// left subtree, so an insertion finds its leaf in one descent by position.
+//
+// Invariants of every rope `insert` returns (checked by `verify`, rope_verify.h):
+//   - every `BinaryNode` holds the true counts of its `left` subtree;
+//   - no temporary node (`LeafPair`, `TernaryNode`) occurs anywhere;
+//   - every leaf's array holds, strictly ascending and counted from 0 at the leaf's first
+//     character, offsets of line-break characters of its text, a carriage return always among
+//     them (arrays are cut, joined and shifted, never recomputed from text).
+// Leaves need not lie at one depth; a leaf's text may be empty (the empty rope's leaf, kept
+// beside a first insertion that did not fit into it).
+#pragma once
+
+#include <cstdint>
+#include <utility>
+
+#include "common/checked.h"
+#include "common/failure.h"
+#include "rope/insertion.h"
+#include "rope/leaf_insert.h"
+#include "rope/rebuild.h"
+#include "rope/rope_node.h"
+#include "rope/rope_probe.h"
+
+class LineRope {
+ public:
+  // The empty rope: one leaf with the empty text and the shared empty array.
+  LineRope() : root_(makeLeaf(Text(), LineBreaks())) {}
+  // Requires `root` to be a permanent node that keeps the invariants above.
+  explicit LineRope(NodeRef root) noexcept : root_(std::move(root)) {}
+
+  const NodeRef& root() const noexcept { return root_; }
+
+ private:
+  NodeRef root_;
+};
+
+// Descends by the cached left counts (a position equal to `leftChars` goes right), inserts at
+// the leaf and rebuilds every node of the path on the way back up. Any position is accepted: a
+// negative one reaches the first leaf, one beyond the end the last.
+template <class Probe>
+[[nodiscard]] InsertResult insertInto(const RopeNode& node, std::int32_t position,
+                                      const ProbedInsertion<Probe>& ins) {
+  switch (node.kind) {
+    case NodeKind::Binary: {
+      const BinaryNode& binary = asBinary(node);
+      if (position < binary.leftChars) {
+        InsertResult below = insertInto(*binary.left, position, ins);
+        const bool sameShape = below.outcome == InsertOutcome::SameShape;
+        InsertResult up = rebuildAfterLeft(binary.leftChars, binary.leftLineBreaks, binary.right,
+                                           ins.chars, ins.entries, std::move(below));
+        if (sameShape && up.outcome == InsertOutcome::Merged) ins.probe.joinAfterLeft();
+        return up;
+      }
+      InsertResult below = insertInto(*binary.right, checkedSub(position, binary.leftChars), ins);
+      const bool sameShape = below.outcome == InsertOutcome::SameShape;
+      InsertResult up = rebuildAfterRight(binary.left, std::move(below));
+      if (sameShape && up.outcome == InsertOutcome::Merged) ins.probe.joinAfterRight();
+      return up;
+    }
+    case NodeKind::Unary:
+      return rebuildUnary(insertInto(*asUnary(node).child, position, ins));
+    case NodeKind::Leaf:
+      return insertIntoLeaf(asLeaf(node), position, ins);
+    case NodeKind::LeafPair:
+    case NodeKind::Ternary:
+      break;
+  }
+  raiseAuxConstructor();
+}
+
+// The rope with `text` (non-empty, with its array `lineBreaks`) inserted before `position`.
+// `rope` is left as it was and shares every untouched subtree, text and array with the result.
+template <class Probe = NoProbe>
+[[nodiscard]] LineRope insert(const LineRope& rope, const Text& text, const LineBreaks& lineBreaks,
+                              std::int32_t position, Probe probe = {}) {
+  const ProbedInsertion<Probe> ins{{text, lineBreaks, text.length(), lineBreaks.count()}, probe};
+  InsertResult top = insertInto(*rope.root(), position, ins);
+  if (top.outcome == InsertOutcome::Merged && top.node.kind() == NodeKind::Unary)
+    probe.mergedUnaryAtRoot();
+  return LineRope(resolveRoot(std::move(top)));
+}

@@ -1,0 +1,51 @@
+// `measure` and `makeBinary`: the counts of a subtree, read from its right-hand spine.
+#pragma once
+
+#include <cstdint>
+
+#include "common/checked.h"
+#include "common/failure.h"
+#include "rope/rope_node.h"
+
+struct RopeMeasure {
+  std::int32_t chars;       // characters of the node's text
+  std::int32_t lineBreaks;  // line-break entries in all its leaves
+};
+
+// Walks the right-hand spine only: each `BinaryNode` on it stands for its left side with its
+// cached counts. A temporary node on the spine raises `AuxConstructor`; a sum outside 32 bits
+// raises `Overflow`.
+[[nodiscard]] inline RopeMeasure measure(const RopeNode& node) {
+  std::int32_t chars = 0;
+  std::int32_t lineBreaks = 0;
+  const RopeNode* at = &node;
+  for (;;) {
+    switch (at->kind) {
+      case NodeKind::Binary: {
+        const BinaryNode& binary = asBinary(*at);
+        chars = checkedAdd(chars, binary.leftChars);
+        lineBreaks = checkedAdd(lineBreaks, binary.leftLineBreaks);
+        at = binary.right.get();
+        continue;
+      }
+      case NodeKind::Unary:
+        at = asUnary(*at).child.get();
+        continue;
+      case NodeKind::Leaf: {
+        const Leaf& leaf = asLeaf(*at);
+        return {checkedAdd(chars, leaf.text.length()), checkedAdd(lineBreaks, leaf.lineBreaks.count())};
+      }
+      case NodeKind::LeafPair:
+      case NodeKind::Ternary:
+        break;
+    }
+    raiseAuxConstructor();
+  }
+}
+
+// A new `BinaryNode` over `left` and `right` whose counts are `measure` of `left`, measured
+// before anything is allocated. `right` is not examined.
+[[nodiscard]] inline NodeRef makeBinary(NodeRef left, NodeRef right) {
+  const RopeMeasure counts = measure(*left);
+  return makeBinaryWithCounts(counts.chars, counts.lineBreaks, std::move(left), std::move(right));
+}

@@ -1,0 +1,221 @@
+#include "rope/rebuild.h"
+
+#include "common/text_join.h"
+#include "rope/break_runs.h"
+#include "rope/measure.h"
+
+namespace {
+
+using enum InsertOutcome;
+
+bool isLeaf(const NodeRef& node) noexcept { return node.kind() == NodeKind::Leaf; }
+bool isBinary(const NodeRef& node) noexcept { return node.kind() == NodeKind::Binary; }
+bool isUnary(const NodeRef& node) noexcept { return node.kind() == NodeKind::Unary; }
+bool isUnaryOfUnary(const NodeRef& node) noexcept {
+  return isUnary(node) && isUnary(asUnary(*node).child);
+}
+
+// The parts of a node just built are moved out when no one else holds it; otherwise shared.
+
+NodeRef takeChild(NodeRef unary) {
+  if (RopeNode* own = unary.soleOwned()) return std::move(static_cast<UnaryNode*>(own)->child);
+  return asUnary(*unary).child;
+}
+
+struct ThreeNodes {
+  NodeRef first, second, third;
+};
+
+ThreeNodes takeTernary(NodeRef ternary) {
+  if (RopeNode* own = ternary.soleOwned()) {
+    auto* t = static_cast<TernaryNode*>(own);
+    return {std::move(t->first), std::move(t->second), std::move(t->third)};
+  }
+  const TernaryNode& t = asTernary(*ternary);
+  return {t.first, t.second, t.third};
+}
+
+struct TwoLeaves {
+  std::int32_t firstChars;
+  std::int32_t firstLineBreaks;
+  NodeRef first, second;
+};
+
+// The two pieces of a `LeafPair` as two leaves, in text order.
+TwoLeaves leavesOfPair(NodeRef pair) {
+  const LeafPair& p = asLeafPair(*pair);
+  const std::int32_t chars = p.text1.length();
+  const std::int32_t breaks = p.lineBreaks1.count();
+  if (RopeNode* own = pair.soleOwned()) {
+    auto* q = static_cast<LeafPair*>(own);
+    return {chars, breaks, makeLeaf(std::move(q->text1), std::move(q->lineBreaks1)),
+            makeLeaf(std::move(q->text2), std::move(q->lineBreaks2))};
+  }
+  return {chars, breaks, makeLeaf(p.text1, p.lineBreaks1), makeLeaf(p.text2, p.lineBreaks2)};
+}
+
+// <Leaf 1, Leaf 2> with the counts of piece 1 read off the pair, not measured.
+NodeRef binaryOfPair(NodeRef pair) {
+  TwoLeaves leaves = leavesOfPair(std::move(pair));
+  return makeBinaryWithCounts(leaves.firstChars, leaves.firstLineBreaks, std::move(leaves.first),
+                              std::move(leaves.second));
+}
+
+// B(B(x, y), U(z)): how a `TernaryNode` is absorbed below a unary level or at the root.
+NodeRef binaryOfTernary(NodeRef ternary) {
+  ThreeNodes t = takeTernary(std::move(ternary));
+  NodeRef front = makeBinary(std::move(t.first), std::move(t.second));
+  NodeRef back = makeUnary(std::move(t.third));
+  return makeBinary(std::move(front), std::move(back));
+}
+
+}  // namespace
+
+NodeRef joinLeaves(const Leaf& a, const Leaf& b) {
+  Text text = joinTexts(a.text, b.text);
+  LineBreaks breaks =
+      joinBreakRuns({wholeBreaks(a.lineBreaks, 0), wholeBreaks(b.lineBreaks, a.text.length())});
+  return makeLeaf(std::move(text), std::move(breaks));
+}
+
+InsertResult rebuildAfterLeft(std::int32_t leftChars, std::int32_t leftLineBreaks,
+                              const NodeRef& right, std::int32_t chars, std::int32_t entries,
+                              InsertResult r) {
+  switch (r.outcome) {
+    case SameShape:
+      if (isLeaf(r.node) && isLeaf(right) && fitTogether(asLeaf(*r.node), asLeaf(*right)))
+        return {Merged, joinLeaves(asLeaf(*r.node), asLeaf(*right))};
+      // The left subtree gained exactly the inserted characters and entries.
+      return {SameShape, makeBinaryWithCounts(checkedAdd(leftChars, chars),
+                                              checkedAdd(leftLineBreaks, entries),
+                                              std::move(r.node), right)};
+
+    case Split:
+      if (r.node.kind() == NodeKind::LeafPair) {
+        TwoLeaves pair = leavesOfPair(std::move(r.node));
+        return {Split, makeTernary(std::move(pair.first), std::move(pair.second), right)};
+      }
+      if (r.node.kind() == NodeKind::Ternary) {
+        ThreeNodes t = takeTernary(std::move(r.node));
+        if (isUnary(right)) {
+          NodeRef front = makeBinary(std::move(t.first), std::move(t.second));
+          NodeRef back = makeBinary(std::move(t.third), asUnary(*right).child);
+          return {Split, makeBinary(std::move(front), std::move(back))};
+        }
+        NodeRef front = makeBinary(std::move(t.first), std::move(t.second));
+        NodeRef middle = makeUnary(std::move(t.third));
+        return {Split, makeTernary(std::move(front), std::move(middle), right)};
+      }
+      return {Split, makeBinary(std::move(r.node), right)};
+
+    case Merged:
+      if (isUnaryOfUnary(r.node) && isBinary(right)) {
+        const BinaryNode& rb = asBinary(*right);
+        if (isUnary(rb.left) && isBinary(rb.right)) {
+          NodeRef t1 = takeChild(takeChild(std::move(r.node)));
+          NodeRef inner = makeBinary(std::move(t1), asUnary(*rb.left).child);
+          NodeRef outer = makeBinary(std::move(inner), rb.right);
+          return {Merged, makeUnary(std::move(outer))};
+        }
+        if (isBinary(rb.left) && isUnary(rb.right)) {
+          const BinaryNode& x = asBinary(*rb.left);
+          NodeRef t1 = takeChild(takeChild(std::move(r.node)));
+          NodeRef front = makeBinary(std::move(t1), x.left);
+          NodeRef back = makeBinary(x.right, asUnary(*rb.right).child);
+          NodeRef outer = makeBinary(std::move(front), std::move(back));
+          return {Merged, makeUnary(std::move(outer))};
+        }
+        if (isBinary(rb.left) && isBinary(rb.right)) {
+          NodeRef unaryT1 = takeChild(std::move(r.node));  // kept as it is
+          NodeRef front = makeBinary(std::move(unaryT1), rb.left);
+          NodeRef back = makeUnary(rb.right);
+          return {Merged, makeBinary(std::move(front), std::move(back))};
+        }
+      }
+      if (isUnary(r.node) && isUnary(right)) {
+        NodeRef x = takeChild(std::move(r.node));
+        NodeRef inner = makeBinary(std::move(x), asUnary(*right).child);
+        return {Merged, makeUnary(std::move(inner))};
+      }
+      return {Merged, makeBinary(std::move(r.node), right)};
+  }
+  __builtin_unreachable();
+}
+
+InsertResult rebuildAfterRight(const NodeRef& left, InsertResult r) {
+  switch (r.outcome) {
+    case SameShape:
+      if (isLeaf(left) && isLeaf(r.node) && fitTogether(asLeaf(*left), asLeaf(*r.node)))
+        return {Merged, joinLeaves(asLeaf(*left), asLeaf(*r.node))};
+      return {SameShape, makeBinary(left, std::move(r.node))};
+
+    case Split:
+      if (r.node.kind() == NodeKind::LeafPair) {
+        TwoLeaves pair = leavesOfPair(std::move(r.node));
+        return {Split, makeTernary(left, std::move(pair.first), std::move(pair.second))};
+      }
+      if (r.node.kind() == NodeKind::Ternary) {
+        ThreeNodes t = takeTernary(std::move(r.node));
+        if (isUnary(left)) {
+          NodeRef front = makeBinary(asUnary(*left).child, std::move(t.first));
+          NodeRef back = makeBinary(std::move(t.second), std::move(t.third));
+          return {Split, makeBinary(std::move(front), std::move(back))};
+        }
+        NodeRef middle = makeUnary(std::move(t.first));
+        NodeRef back = makeBinary(std::move(t.second), std::move(t.third));
+        return {Split, makeTernary(left, std::move(middle), std::move(back))};
+      }
+      return {Split, makeBinary(left, std::move(r.node))};
+
+    case Merged:
+      if (isBinary(left) && isUnaryOfUnary(r.node)) {
+        const BinaryNode& lb = asBinary(*left);
+        if (isBinary(lb.left) && isBinary(lb.right)) {
+          NodeRef unaryT = takeChild(std::move(r.node));  // kept as it is
+          NodeRef front = makeUnary(lb.left);
+          NodeRef back = makeBinary(lb.right, std::move(unaryT));
+          return {Merged, makeBinary(std::move(front), std::move(back))};
+        }
+        if (isBinary(lb.left) && isUnary(lb.right)) {
+          NodeRef t3 = takeChild(takeChild(std::move(r.node)));
+          NodeRef back = makeBinary(asUnary(*lb.right).child, std::move(t3));
+          // `left` caches the counts of t1, the new node's own left subtree.
+          NodeRef inner =
+              makeBinaryWithCounts(lb.leftChars, lb.leftLineBreaks, lb.left, std::move(back));
+          return {Merged, makeUnary(std::move(inner))};
+        }
+        if (isUnary(lb.left) && isBinary(lb.right)) {
+          const BinaryNode& y = asBinary(*lb.right);
+          NodeRef t4 = takeChild(takeChild(std::move(r.node)));
+          NodeRef front = makeBinary(asUnary(*lb.left).child, y.left);
+          NodeRef back = makeBinary(y.right, std::move(t4));
+          NodeRef outer = makeBinary(std::move(front), std::move(back));
+          return {Merged, makeUnary(std::move(outer))};
+        }
+      }
+      return {Merged, makeBinary(left, std::move(r.node))};
+  }
+  __builtin_unreachable();
+}
+
+InsertResult rebuildUnary(InsertResult r) {
+  if (r.outcome != Split) return {r.outcome, makeUnary(std::move(r.node))};
+  if (r.node.kind() == NodeKind::LeafPair) return {Split, binaryOfPair(std::move(r.node))};
+  if (r.node.kind() == NodeKind::Ternary) return {Split, binaryOfTernary(std::move(r.node))};
+  return {Split, makeUnary(std::move(r.node))};
+}
+
+NodeRef resolveRoot(InsertResult r) {
+  switch (r.outcome) {
+    case Merged:
+      if (isUnary(r.node)) return takeChild(std::move(r.node));
+      return std::move(r.node);
+    case Split:
+      if (r.node.kind() == NodeKind::LeafPair) return binaryOfPair(std::move(r.node));
+      if (r.node.kind() == NodeKind::Ternary) return binaryOfTernary(std::move(r.node));
+      return std::move(r.node);
+    case SameShape:
+      return std::move(r.node);
+  }
+  __builtin_unreachable();
+}

@@ -1,0 +1,68 @@
+// The way back up: each node on an insertion's path is rebuilt from what its child reported.
+//
+// Temporary nodes are absorbed one level above the leaf that made them, two sibling leaves that
+// fit together are joined (a `SameShape` result becomes `Merged` there and only there), a
+// subtree that lost a level after a join is restructured, and the cached counts are renewed.
+// `Split` and `Merged` travel on up to the root once they have arisen. The rules are those of a
+// 1-2 brother tree adapted to leaves that carry text; the functions below hold all of them, and
+// no other restructuring happens. Notation: B(x, y) = `makeBinary`, U(x) = a new `UnaryNode`,
+// <x, y> = a `BinaryNode` with `left` x and `right` y.
+//
+// Every function consumes the child's result `r` (a node just built, which is taken apart where
+// the rules do so) and shares every other subtree with the old rope. Nothing is copied outside
+// the path; each step allocates a constant number of nodes.
+#pragma once
+
+#include <cstdint>
+
+#include "rope/rope_node.h"
+
+// Leaf(text of a ++ text of b, array of a ++ (array of b + length of a's text)).
+[[nodiscard]] NodeRef joinLeaves(const Leaf& a, const Leaf& b);
+
+// For a `BinaryNode` with counts `leftChars`/`leftLineBreaks` and subtree `right` whose `left`
+// was replaced by `r`, after inserting `chars` characters with `entries` entries. In order:
+//   SameShape  r, right leaves that fit together     Merged, joinLeaves(r, right)
+//   SameShape  otherwise                             SameShape, <r, right> with the counts
+//                                                    plus chars and entries (not measured)
+//   Split      r = LeafPair(1, 2)                    Split, Ternary(Leaf 1, Leaf 2, right)
+//   Split      r = Ternary(x, y, z), right = U(w)    Split, B(B(x, y), B(z, w))
+//   Split      r = Ternary(x, y, z)                  Split, Ternary(B(x, y), U(z), right)
+//   Split      r permanent                           Split, B(r, right)
+//   Merged     r = U(U(t1)), right = <U(t2), t3>, t3 binary     Merged, U(B(B(t1, t2), t3))
+//   Merged     r = U(U(t1)), right = <<x, y>, U(t4)>            Merged, U(B(B(t1, x), B(y, t4)))
+//   Merged     r = U(U(t1)), right = <x, y>, x and y binary     Merged, B(B(U(t1), x), U(y))
+//                                                               (U(t1) is r's own child)
+//   Merged     r = U(x), right = U(y)                Merged, U(B(x, y))
+//   Merged     otherwise                             Merged, B(r, right)
+[[nodiscard]] InsertResult rebuildAfterLeft(std::int32_t leftChars, std::int32_t leftLineBreaks,
+                                            const NodeRef& right, std::int32_t chars,
+                                            std::int32_t entries, InsertResult r);
+
+// For a `BinaryNode` with subtree `left` whose `right` was replaced by `r`. In order:
+//   SameShape  left, r leaves that fit together      Merged, joinLeaves(left, r)
+//   SameShape  otherwise                             SameShape, B(left, r)
+//   Split      r = LeafPair(1, 2)                    Split, Ternary(left, Leaf 1, Leaf 2)
+//   Split      r = Ternary(x, y, z), left = U(w)     Split, B(B(w, x), B(y, z))
+//   Split      r = Ternary(x, y, z)                  Split, Ternary(left, U(x), B(y, z))
+//   Split      r permanent                           Split, B(left, r)
+//   Merged     left = <x, y>, x and y binary, r = U(U(t))       Merged, B(U(x), B(y, U(t)))
+//                                                               (U(t) is r's own child)
+//   Merged     left = <t1, U(t2)>, t1 binary, r = U(U(t3))      Merged, U(<t1, B(t2, t3)>) with
+//                                                               the counts cached in `left`
+//   Merged     left = <U(t1), <t2, t3>>, r = U(U(t4))           Merged, U(B(B(t1, t2), B(t3, t4)))
+//   Merged     otherwise                             Merged, B(left, r)
+[[nodiscard]] InsertResult rebuildAfterRight(const NodeRef& left, InsertResult r);
+
+// For a `UnaryNode` whose child was replaced by `r`:
+//   SameShape or Merged   the same outcome, U(r)
+//   Split  r = LeafPair(1, 2)     Split, <Leaf 1, Leaf 2> with the counts of piece 1
+//   Split  r = Ternary(x, y, z)   Split, B(B(x, y), U(z))
+//   Split  r permanent            Split, U(r)
+[[nodiscard]] InsertResult rebuildUnary(InsertResult r);
+
+// The new root from what the insertion into the old root reported:
+//   Merged  r = U(x): x (the rope loses its unary top); otherwise r
+//   Split   r = LeafPair: as in rebuildUnary; r = Ternary(x, y, z): B(B(x, y), U(z)); else r
+//   SameShape  r
+[[nodiscard]] NodeRef resolveRoot(InsertResult r);

@@ -1,0 +1,207 @@
+// The nodes of the line rope: one tagged header, five kinds, intrusive single-threaded counts.
+//
+// Every node is immutable once it is shared: a rope version refers to its nodes through
+// `NodeRef`, and all versions that contain a subtree share it. The kinds:
+//   Leaf        one piece of the text with the line-break array of that piece
+//   BinaryNode  two subtrees, `left` before `right`; caches the characters and line-break
+//               entries of `left`
+//   UnaryNode   one subtree; adds a level and no text
+//   LeafPair    temporary: two pieces that did not fit into one leaf
+//   TernaryNode temporary: three subtrees in text order
+// The temporary kinds only travel from an insertion into a subtree to the level above it, which
+// absorbs them at once; they never occur inside a rope that `insert` returns, nor as the child
+// of any node.
+//
+// Ownership: a node is born with one owner, the `NodeRef` its maker returns. Functions that take
+// a `NodeRef` by value consume it; pass `std::move` where the caller is done with it, a copy
+// (one more owner) where the node stays shared with an older rope.
+#pragma once
+
+#include <cassert>
+#include <cstdint>
+#include <new>
+#include <utility>
+
+#include "common/block_memory.h"
+#include "common/checked.h"
+#include "common/line_break_array.h"
+#include "common/owner_count.h"
+#include "common/text.h"
+
+// A leaf built by joining texts holds at most this many characters...
+inline constexpr std::int32_t LeafCharLimit = 1024;
+// ...and at most this many line-break entries. Both bounds are inclusive.
+inline constexpr std::int32_t LeafBreakLimit = 128;
+
+enum class NodeKind : std::uint8_t { Leaf, Binary, Unary, LeafPair, Ternary };
+
+// The header every node starts with: its owner count (plain, not atomic: one thread) and kind.
+struct RopeNode : OwnerCount {
+  NodeKind kind;
+
+  explicit RopeNode(NodeKind k) noexcept : OwnerCount{1}, kind(k) {}
+  bool isTemporary() const noexcept { return kind >= NodeKind::LeafPair; }
+};
+
+// Frees a node whose last owner has left, and whatever only it referred to. The recursion into
+// the children is bounded by the height of the tree.
+void destroyRopeNode(RopeNode* node) noexcept;
+
+// An owning handle to a node; null only after being moved from.
+class NodeRef {
+ public:
+  NodeRef() noexcept = default;
+  // Takes over the one owner of a node just built.
+  static NodeRef adopt(RopeNode* node) noexcept { return NodeRef(node); }
+
+  NodeRef(const NodeRef& other) : node_(other.node_) {
+    if (node_) retainBlock(*node_);
+  }
+  NodeRef(NodeRef&& other) noexcept : node_(std::exchange(other.node_, nullptr)) {}
+  NodeRef& operator=(NodeRef other) noexcept {
+    std::swap(node_, other.node_);
+    return *this;
+  }
+  ~NodeRef() {
+    if (node_ && releaseBlock(*node_)) destroyRopeNode(node_);
+  }
+
+  explicit operator bool() const noexcept { return node_ != nullptr; }
+  const RopeNode& operator*() const noexcept { return *node_; }
+  const RopeNode* operator->() const noexcept { return node_; }
+  const RopeNode* get() const noexcept { return node_; }
+  NodeKind kind() const noexcept { return node_->kind; }
+
+  // The node for taking apart when this handle is its only owner (a node just built and not
+  // yet shared); null otherwise.
+  RopeNode* soleOwned() const noexcept { return node_->owners == 1 ? node_ : nullptr; }
+
+ private:
+  explicit NodeRef(RopeNode* node) noexcept : node_(node) {}
+
+  RopeNode* node_ = nullptr;
+};
+
+struct Leaf : RopeNode {
+  Text text;
+  LineBreaks lineBreaks;  // the entries of `text`, counted from 0 at its first character
+
+  Leaf(Text t, LineBreaks a) noexcept
+      : RopeNode(NodeKind::Leaf), text(std::move(t)), lineBreaks(std::move(a)) {}
+};
+
+struct BinaryNode : RopeNode {
+  std::int32_t leftChars;       // characters of the text of `left`
+  std::int32_t leftLineBreaks;  // line-break entries in all leaves of `left`
+  NodeRef left;
+  NodeRef right;
+
+  BinaryNode(std::int32_t chars, std::int32_t breaks, NodeRef l, NodeRef r) noexcept
+      : RopeNode(NodeKind::Binary),
+        leftChars(chars),
+        leftLineBreaks(breaks),
+        left(std::move(l)),
+        right(std::move(r)) {}
+};
+
+struct UnaryNode : RopeNode {
+  NodeRef child;
+
+  explicit UnaryNode(NodeRef c) noexcept : RopeNode(NodeKind::Unary), child(std::move(c)) {}
+};
+
+struct LeafPair : RopeNode {
+  Text text1;
+  LineBreaks lineBreaks1;
+  Text text2;  // follows `text1`
+  LineBreaks lineBreaks2;
+
+  LeafPair(Text t1, LineBreaks a1, Text t2, LineBreaks a2) noexcept
+      : RopeNode(NodeKind::LeafPair),
+        text1(std::move(t1)),
+        lineBreaks1(std::move(a1)),
+        text2(std::move(t2)),
+        lineBreaks2(std::move(a2)) {}
+};
+
+struct TernaryNode : RopeNode {
+  NodeRef first;
+  NodeRef second;
+  NodeRef third;
+
+  TernaryNode(NodeRef a, NodeRef b, NodeRef c) noexcept
+      : RopeNode(NodeKind::Ternary), first(std::move(a)), second(std::move(b)), third(std::move(c)) {}
+};
+
+static_assert(sizeof(RopeNode) == 8);
+static_assert(sizeof(Leaf) == 24 && sizeof(UnaryNode) == 16);
+static_assert(sizeof(BinaryNode) == 32 && sizeof(TernaryNode) == 32 && sizeof(LeafPair) == 40);
+
+// Downcasts; the caller has tested the kind.
+inline const Leaf& asLeaf(const RopeNode& n) noexcept {
+  assert(n.kind == NodeKind::Leaf);
+  return static_cast<const Leaf&>(n);
+}
+inline const BinaryNode& asBinary(const RopeNode& n) noexcept {
+  assert(n.kind == NodeKind::Binary);
+  return static_cast<const BinaryNode&>(n);
+}
+inline const UnaryNode& asUnary(const RopeNode& n) noexcept {
+  assert(n.kind == NodeKind::Unary);
+  return static_cast<const UnaryNode&>(n);
+}
+inline const LeafPair& asLeafPair(const RopeNode& n) noexcept {
+  assert(n.kind == NodeKind::LeafPair);
+  return static_cast<const LeafPair&>(n);
+}
+inline const TernaryNode& asTernary(const RopeNode& n) noexcept {
+  assert(n.kind == NodeKind::Ternary);
+  return static_cast<const TernaryNode&>(n);
+}
+
+// One block of exactly the node's size: the only allocation a new node makes. The arguments are
+// built before the block is taken and the constructors do not throw, so the block cannot leak.
+template <class Node, class... Args>
+[[nodiscard]] NodeRef makeNode(Args&&... args) {
+  return NodeRef::adopt(new (allocateBlock(sizeof(Node))) Node(std::forward<Args>(args)...));
+}
+
+[[nodiscard]] inline NodeRef makeLeaf(Text text, LineBreaks lineBreaks) {
+  return makeNode<Leaf>(std::move(text), std::move(lineBreaks));
+}
+// A `BinaryNode` with the counts given; `makeBinary` (measure.h) computes them instead.
+// Requires `chars` and `breaks` to be the counts of `left`.
+[[nodiscard]] inline NodeRef makeBinaryWithCounts(std::int32_t chars, std::int32_t breaks,
+                                                  NodeRef left, NodeRef right) {
+  return makeNode<BinaryNode>(chars, breaks, std::move(left), std::move(right));
+}
+[[nodiscard]] inline NodeRef makeUnary(NodeRef child) { return makeNode<UnaryNode>(std::move(child)); }
+[[nodiscard]] inline NodeRef makeLeafPair(Text t1, LineBreaks a1, Text t2, LineBreaks a2) {
+  return makeNode<LeafPair>(std::move(t1), std::move(a1), std::move(t2), std::move(a2));
+}
+[[nodiscard]] inline NodeRef makeTernary(NodeRef first, NodeRef second, NodeRef third) {
+  return makeNode<TernaryNode>(std::move(first), std::move(second), std::move(third));
+}
+
+// The fit test for a leaf built by joining: characters first, then entries, each sum checked.
+[[nodiscard]] inline bool fitsInLeaf(std::int32_t chars1, std::int32_t chars2, std::int32_t breaks1,
+                                     std::int32_t breaks2) {
+  if (checkedAdd(chars1, chars2) > LeafCharLimit) return false;
+  return checkedAdd(breaks1, breaks2) <= LeafBreakLimit;
+}
+
+[[nodiscard]] inline bool fitTogether(const Leaf& a, const Leaf& b) {
+  return fitsInLeaf(a.text.length(), b.text.length(), a.lineBreaks.count(), b.lineBreaks.count());
+}
+
+// What an insertion into a subtree did, reported with the node it hands up.
+enum class InsertOutcome : std::uint8_t {
+  Split,      // a leaf was divided: a temporary node, or a permanent one rebuilt from it below
+  Merged,     // two sibling leaves were joined: the subtree is one level lower than before
+  SameShape,  // no node added or removed; only texts, arrays and cached counts changed
+};
+
+struct InsertResult {
+  InsertOutcome outcome;
+  NodeRef node;
+};

@@ -1,0 +1,180 @@
+// The way back up: every row of the four rebuilding tables, each reached by a small tree.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "rope/rebuild.h"
+#include "rope_test_support.h"
+
+using namespace rope_test;
+
+namespace {
+
+enum class Step { AfterLeft, AfterRight, Unary, Root };
+
+struct RebuildRow {
+  const char* rule;
+  Step step;
+  NodeRef sibling;  // `right` after a left child, `left` after a right child; unused otherwise
+  InsertOutcome childOutcome;
+  NodeRef r;
+  InsertOutcome expectedOutcome;  // not reported by the root step
+  std::string expectedShape;
+  ShapeStyle style;
+};
+
+// The inserted text of the SameShape rows below: one character "+" with no entry. In each, the
+// old left subtree was the child's text without the "+".
+constexpr std::int32_t InsertedChars = 1;
+constexpr std::int32_t InsertedEntries = 0;
+
+InsertResult runStep(RebuildRow& row, NodeRef& root) {
+  InsertResult child{row.childOutcome, std::move(row.r)};
+  switch (row.step) {
+    case Step::AfterLeft: {
+      // The old node's counts: those of the child's subtree before the "+" went in.
+      const RopeMeasure now = child.node.get()->isTemporary() ? RopeMeasure{0, 0} : measure(*child.node);
+      return rebuildAfterLeft(now.chars - InsertedChars, now.lineBreaks - InsertedEntries, row.sibling,
+                              InsertedChars, InsertedEntries, std::move(child));
+    }
+    case Step::AfterRight: return rebuildAfterRight(row.sibling, std::move(child));
+    case Step::Unary: return rebuildUnary(std::move(child));
+    case Step::Root: root = resolveRoot(std::move(child)); return {row.expectedOutcome, root};
+  }
+  return {};
+}
+
+}  // namespace
+
+TEST(Rebuild, EveryRowOfEveryTable) {
+  using enum Step;
+  using enum InsertOutcome;
+  std::vector<RebuildRow> rows;
+  auto row = [&](const char* rule, Step step, NodeRef sibling, InsertOutcome in, NodeRef r,
+                 InsertOutcome out, std::string shape, ShapeStyle style = ShapeStyle::Texts) {
+    rows.push_back({rule, step, std::move(sibling), in, std::move(r), out, std::move(shape), style});
+  };
+  const NodeRef none;
+  // rebuildAfterLeft
+  row("L SameShape, two leaves that fit: joined", AfterLeft, leaf("cd"), SameShape, leaf("a+b"), Merged,
+      R"("a+bcd")");
+  row("L SameShape, right not a leaf", AfterLeft, B(leaf("c"), leaf("d")), SameShape, leaf("a+\n"),
+      SameShape, R"(B("a+\n", B("c", "d")))");
+  row("L SameShape, two leaves too long together", AfterLeft, leaf(std::string(1000, 'c')), SameShape,
+      leaf(std::string(30, 'a') + "+"), SameShape, "B[31/0](leaf(31/0), leaf(1000/0))",
+      ShapeStyle::Counts);
+  row("L Split, a LeafPair", AfterLeft, leaf("c"), Split, pair("a", "b"), Split, R"(T("a", "b", "c"))");
+  row("L Split, a TernaryNode, right = U(w)", AfterLeft, U(leaf("w")), Split,
+      T(leaf("x"), leaf("y"), leaf("z")), Split, R"(B(B("x", "y"), B("z", "w")))");
+  row("L Split, a TernaryNode, right of another kind", AfterLeft, leaf("w"), Split,
+      T(leaf("x"), leaf("y"), leaf("z")), Split, R"(T(B("x", "y"), U("z"), "w"))");
+  row("L Split, a permanent node", AfterLeft, leaf("c"), Split, B(leaf("a"), leaf("b")), Split,
+      R"(B(B("a", "b"), "c"))");
+  row("L Merged, U(U(t1)) and <U(t2), t3> with t3 binary", AfterLeft, B(U(leaf("b")), B(leaf("c"), leaf("d"))),
+      Merged, U(U(leaf("a"))), Merged, R"(U(B(B("a", "b"), B("c", "d"))))");
+  row("L Merged, U(U(t1)) and <<x, y>, U(t4)>", AfterLeft, B(B(leaf("x"), leaf("y")), U(leaf("t"))), Merged,
+      U(U(leaf("a"))), Merged, R"(U(B(B("a", "x"), B("y", "t"))))");
+  row("L Merged, U(U(t1)) and <x, y> with x and y binary", AfterLeft,
+      B(B(leaf("w"), leaf("x")), B(leaf("y"), leaf("z"))), Merged, U(U(leaf("a"))), Merged,
+      R"(B(B(U("a"), B("w", "x")), U(B("y", "z"))))");
+  row("L Merged, U(x) and U(y)", AfterLeft, U(leaf("b")), Merged, U(leaf("a")), Merged,
+      R"(U(B("a", "b")))");
+  row("L Merged, U(U(t1)) and U(y): x of any kind", AfterLeft, U(leaf("b")), Merged, U(U(leaf("a"))), Merged,
+      R"(U(B(U("a"), "b")))");
+  row("L Merged, otherwise", AfterLeft, leaf("c"), Merged, leaf("ab"), Merged, R"(B("ab", "c"))");
+  row("L Merged, U(U(t1)) and <x, y> of leaves: otherwise", AfterLeft, B(leaf("x"), leaf("y")), Merged,
+      U(U(leaf("a"))), Merged, R"(B(U(U("a")), B("x", "y")))");
+  // rebuildAfterRight
+  row("R SameShape, two leaves that fit: joined", AfterRight, leaf("a"), SameShape, leaf("b+c"), Merged,
+      R"("ab+c")");
+  row("R SameShape, left not a leaf", AfterRight, B(leaf("a\n"), leaf("b")), SameShape, leaf("+c"),
+      SameShape, R"(B(B("a\n", "b"), "+c"))");
+  row("R Split, a LeafPair", AfterRight, leaf("a"), Split, pair("b", "c"), Split, R"(T("a", "b", "c"))");
+  row("R Split, a TernaryNode, left = U(w)", AfterRight, U(leaf("w")), Split,
+      T(leaf("x"), leaf("y"), leaf("z")), Split, R"(B(B("w", "x"), B("y", "z")))");
+  row("R Split, a TernaryNode, left of another kind", AfterRight, leaf("w"), Split,
+      T(leaf("x"), leaf("y"), leaf("z")), Split, R"(T("w", U("x"), B("y", "z")))");
+  row("R Split, a permanent node", AfterRight, leaf("a"), Split, B(leaf("b"), leaf("c")), Split,
+      R"(B("a", B("b", "c")))");
+  row("R Merged, <x, y> with x and y binary, and U(U(t))", AfterRight,
+      B(B(leaf("a"), leaf("b")), B(leaf("c"), leaf("d"))), Merged, U(U(leaf("t"))), Merged,
+      R"(B(U(B("a", "b")), B(B("c", "d"), U("t"))))");
+  row("R Merged, <t1, U(t2)> with t1 binary, and U(U(t3))", AfterRight,
+      B(B(leaf("a\n"), leaf("b")), U(leaf("c"))), Merged, U(U(leaf("t"))), Merged,
+      R"(U(B(B("a\n", "b"), B("c", "t"))))");
+  row("R Merged, <U(t1), <t2, t3>> and U(U(t4))", AfterRight, B(U(leaf("a")), B(leaf("b"), leaf("c"))),
+      Merged, U(U(leaf("t"))), Merged, R"(U(B(B("a", "b"), B("c", "t"))))");
+  row("R Merged, U(x) and U(y) have no row: otherwise", AfterRight, U(leaf("a")), Merged, U(leaf("b")),
+      Merged, R"(B(U("a"), U("b")))");
+  row("R Merged, otherwise", AfterRight, leaf("a"), Merged, leaf("bc"), Merged, R"(B("a", "bc"))");
+  // rebuildUnary
+  row("U SameShape", Unary, none, SameShape, leaf("ab"), SameShape, R"(U("ab"))");
+  row("U Merged", Unary, none, Merged, leaf("ab"), Merged, R"(U("ab"))");
+  row("U Split, a LeafPair", Unary, none, Split, pair("a\n", "b"), Split, R"(B("a\n", "b"))");
+  row("U Split, a TernaryNode", Unary, none, Split, T(leaf("x"), leaf("y"), leaf("z")), Split,
+      R"(B(B("x", "y"), U("z")))");
+  row("U Split, a permanent node", Unary, none, Split, B(leaf("a"), leaf("b")), Split,
+      R"(U(B("a", "b")))");
+  // resolveRoot
+  row("root Merged, a UnaryNode: unwrapped", Root, none, Merged, U(B(leaf("a"), leaf("b"))), Merged,
+      R"(B("a", "b"))");
+  row("root Merged, otherwise", Root, none, Merged, leaf("ab"), Merged, R"("ab")");
+  row("root Split, a LeafPair", Root, none, Split, pair("a\n", "b"), Split, R"(B("a\n", "b"))");
+  row("root Split, a TernaryNode", Root, none, Split, T(leaf("x"), leaf("y"), leaf("z")), Split,
+      R"(B(B("x", "y"), U("z")))");
+  row("root Split, a permanent node", Root, none, Split, U(leaf("a")), Split, R"(U("a"))");
+  row("root SameShape", Root, none, SameShape, U(leaf("a")), SameShape, R"(U("a"))");
+
+  for (RebuildRow& r : rows) {
+    SCOPED_TRACE(r.rule);
+    NodeRef root;
+    const InsertResult got = runStep(r, root);
+    EXPECT_EQ(got.outcome, r.expectedOutcome);
+    EXPECT_EQ(describeShape(*got.node, r.style), r.expectedShape);
+    // Every permanent result keeps the rope's invariants, its cached counts above all.
+    if (!got.node->isTemporary()) {
+      EXPECT_EQ(verify(LineRope(got.node)), "");
+    }
+  }
+}
+
+// The rows that keep a node of r as it is keep that very node, and every other subtree is shared.
+TEST(Rebuild, KeptNodesAreTheVeryNodes) {
+  {
+    const NodeRef unaryT1 = U(leaf("a"));
+    const NodeRef right = B(B(leaf("w"), leaf("x")), B(leaf("y"), leaf("z")));
+    const InsertResult got = rebuildAfterLeft(0, 0, right, 1, 0, {InsertOutcome::Merged, U(unaryT1)});
+    const BinaryNode& front = asBinary(*asBinary(*got.node).left);
+    EXPECT_EQ(front.left.get(), unaryT1.get());
+    EXPECT_EQ(front.right.get(), asBinary(*right).left.get());
+  }
+  {
+    const NodeRef unaryT = U(leaf("t"));
+    const NodeRef left = B(B(leaf("a"), leaf("b")), B(leaf("c"), leaf("d")));
+    const InsertResult got = rebuildAfterRight(left, {InsertOutcome::Merged, U(unaryT)});
+    const BinaryNode& back = asBinary(*asBinary(*got.node).right);
+    EXPECT_EQ(back.right.get(), unaryT.get());
+    EXPECT_EQ(back.left.get(), asBinary(*left).right.get());
+  }
+}
+
+// Through `insert`: a join of two sibling leaves is `Merged`, a parent `UnaryNode` wraps it, and
+// a `Merged` `UnaryNode` at the root loses its unary top.
+TEST(Rebuild, JoinsTravelUpAsMerged) {
+  RopeCounters counters;
+  const LineRope wrapped(B(U(B(leaf("ab"), leaf("cd"))), leaf("zz")));
+  const LineRope afterJoin = insertString(wrapped, 1, "x", counters);
+  EXPECT_EQ(texts(afterJoin.root()), R"(B(U("axbcd"), "zz"))");
+  EXPECT_EQ(verify(afterJoin), "");
+  EXPECT_EQ(counters.joinsAfterLeft, 1);
+  EXPECT_EQ(counters.mergedUnaryAtRoot, 0);
+
+  const LineRope unaryTop(U(B(leaf("ab"), leaf("cd"))));
+  const LineRope unwrapped = insertString(unaryTop, 3, "x", counters);
+  EXPECT_EQ(texts(unwrapped.root()), R"("abcxd")");
+  EXPECT_EQ(counters.joinsAfterRight, 1);
+  EXPECT_EQ(counters.mergedUnaryAtRoot, 1);
+  EXPECT_EQ(counters.leafCase(LeafCase::M1), 2);
+}
