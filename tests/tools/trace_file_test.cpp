@@ -1,0 +1,206 @@
+// Trace files: real files read back exactly, the recorded history equal to the built-in table,
+// and every refusal reported on one line naming the file and the patch at fault.
+#include "tools/trace_file.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "trace/edit_trace.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// One gzip member holding `text`.
+std::string gzipped(const std::string& text) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string out(deflateBound(&z, text.size()), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  z.avail_in = static_cast<uInt>(text.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+class TraceFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::path(::testing::TempDir()) /
+           ("trace_file_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string write(const std::string& name, const std::string& bytes) {
+    std::string path = (dir_ / name).string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  std::string pathOf(const std::string& name) const { return (dir_ / name).string(); }
+
+  fs::path dir_;
+};
+
+struct Expected {
+  std::int32_t position;
+  std::string text;
+  bool operator==(const Expected&) const = default;
+};
+
+std::vector<Expected> contentsOf(const FileTrace& trace) {
+  std::vector<Expected> out;
+  for (const FilePatch& patch : trace.patches)
+    out.push_back({patch.position, std::string(patch.text().view())});
+  return out;
+}
+
+// Two transactions; positions outside the text and at both ends of the 32-bit range are kept.
+const char SmallTrace[] = R"({"startContent": "", "endContent": "ignored",
+  "txns": [
+    {"time": "2021-01-01T00:00:00Z", "patches": [[0, 0, "ab"], [1, 0, ""], [2, 5, "line\r\nnext\n"]]},
+    {"patches": []},
+    {"patches": [[-3, 0, "x"], [2147483647, 0, "\t"], [-2147483648, 1, "\u0000z"], [999, 0, "a\"b\\"]]}
+  ]})";
+
+const std::vector<Expected> SmallTracePatches = {
+    {0, "ab"},          {1, ""},         {2, "line\r\nnext\n"},
+    {-3, "x"},          {2147483647, "\t"}, {-2147483648, std::string("\0z", 2)},
+    {999, "a\"b\\"}};
+
+TEST_F(TraceFileTest, ReadsPlainGzipAndMultiMemberFilesExactly) {
+  const std::string json = SmallTrace;
+  const std::string half = json.substr(0, json.size() / 2);
+  struct Variant {
+    const char* name;
+    std::string bytes;
+  };
+  const Variant variants[] = {
+      {"small.json", json},
+      {"small.json.gz", gzipped(json)},
+      {"two-members.json.gz", gzipped(half) + gzipped(json.substr(half.size()))},
+  };
+  for (const Variant& v : variants) {
+    SCOPED_TRACE(v.name);
+    FileTrace trace = readTraceFile(write(v.name, v.bytes));
+    EXPECT_EQ(trace.name, v.name);
+    EXPECT_EQ(contentsOf(trace), SmallTracePatches);
+  }
+}
+
+TEST_F(TraceFileTest, RecordedHistoryEqualsTheBuiltInTable) {
+  FileTrace trace = readTraceFile(EDIT_TRACE_FILE_PATH);
+  EXPECT_EQ(trace.name, fs::path(EDIT_TRACE_FILE_PATH).filename().string());
+  ASSERT_EQ(trace.patches.size(), static_cast<std::size_t>(EditTraceLength));
+  for (std::int32_t i = 0; i < EditTraceLength; ++i) {
+    ASSERT_EQ(trace.patches[i].position, EditTrace[i].position) << "patch " << i;
+    ASSERT_EQ(trace.patches[i].text().view(), EditTrace[i].textView()) << "patch " << i;
+  }
+}
+
+enum class Make { File, Nothing, Directory };
+struct Refusal {
+  const char* name;
+  std::string bytes;
+  std::string message;  // after "PATH: "; library texts are matched up to their stable start
+  Make make = Make::File;
+};
+
+// A document of the given transactions.
+std::string doc(const std::string& txns) { return R"({"startContent": "", "txns": [)" + txns + "]}"; }
+// A document whose patch 2 (the second patch of the second transaction) is `list`.
+std::string patches(const std::string& list) {
+  return doc(R"({"patches": [[0, 0, "ok"]]}, {"patches": [[0, 0, "ok"], )" + list + "]}");
+}
+
+TEST_F(TraceFileTest, RefusesEachFaultOnOneLineNamingFileAndPatch) {
+  std::string good = gzipped(doc(R"({"patches": [[0, 0, "abc"]]})"));
+  std::string badCheck = good;
+  badCheck[badCheck.size() - 6] ^= 0x55;  // the CRC-32 in the gzip trailer
+  const std::vector<Refusal> cases = {
+      {"missing", "", "cannot open the file: No such file or directory", Make::Nothing},
+      // A directory opens but cannot be read (file permissions would not stop root).
+      {"directory", "", "cannot read the file: Is a directory", Make::Directory},
+      {"bad-gzip-header", std::string("\x1f\x8b\x09\x00", 4) + "rest", "bad gzip data: unknown compression method"},
+      {"bad-gzip-check", badCheck, "bad gzip data: incorrect data check"},
+      {"truncated-gzip", good.substr(0, good.size() / 2), "truncated gzip data"},
+      {"truncated-json", R"({"startContent": "", "txns": [{"patches": [[0, 0, "a)",
+       "truncated JSON: the data ends inside the document"},
+      {"empty-file", "", "truncated JSON: the data ends inside the document"},
+      {"malformed-json", R"({"startContent": "", "txns": [}]})",
+       "malformed JSON: [json.exception.parse_error.101] parse error at line 1, column 31"},
+      {"invalid-utf8", doc(R"({"patches": [[0, 0, ")" "\xff" R"("]]})"),
+       "malformed JSON: [json.exception.parse_error.101]"},
+      {"not-an-object", "[]", "the JSON document is not an object"},
+      {"no-start", R"({"txns": []})", "no field \"startContent\""},
+      {"start-not-string", R"({"startContent": null, "txns": []})",
+       "field \"startContent\" is not a string"},
+      {"start-not-empty", R"({"startContent": "x", "txns": []})",
+       "\"startContent\" is not empty: a trace must start from the empty text"},
+      {"no-txns", R"({"startContent": ""})", "no field \"txns\""},
+      {"txns-not-array", R"({"startContent": "", "txns": {}})", "field \"txns\" is not an array"},
+      {"txn-not-object", doc(R"({"patches": []}, 7)"), "transaction 1: not an object"},
+      {"no-patches", doc(R"({"patches": []}, {"time": 1})"), "transaction 1: no field \"patches\""},
+      {"patches-not-array", doc(R"({"patches": "none"})"),
+       "transaction 0: field \"patches\" is not an array"},
+      {"short-patch", patches("[5, 0]"), "patch 2: [5,0] is not [position, deletedCount, text]"},
+      {"long-patch", patches(R"([5, 0, "a", 1])"),
+       "patch 2: [5,0,\"a\",1] is not [position, deletedCount, text]"},
+      {"patch-not-array", patches(R"({"p": 5})"),
+       "patch 2: {\"p\":5} is not [position, deletedCount, text]"},
+      {"position-fraction", patches(R"([1.5, 0, "a"])"), "patch 2: position 1.5 is not an integer"},
+      {"position-written-as-float", patches(R"([2.0, 0, "a"])"),
+       "patch 2: position 2.0 is not an integer"},
+      {"position-string", patches(R"(["3", 0, "a"])"), "patch 2: position \"3\" is not an integer"},
+      {"position-null", patches(R"([null, 0, "a"])"), "patch 2: position null is not an integer"},
+      {"position-above-32-bits", patches(R"([2147483648, 0, "a"])"),
+       "patch 2: position 2147483648 does not fit 32 bits"},
+      {"position-below-32-bits", patches(R"([-2147483649, 0, "a"])"),
+       "patch 2: position -2147483649 does not fit 32 bits"},
+      {"position-above-64-bits", patches(R"([123456789012345678901234, 0, "a"])"),
+       "patch 2: position 1.2345678901234569e+23 does not fit 32 bits"},
+      {"position-exponent", patches(R"([1e10, 0, "a"])"),
+       "patch 2: position 10000000000.0 does not fit 32 bits"},
+      {"deleted-not-integer", patches(R"([0, "1", "a"])"),
+       "patch 2: deleted count \"1\" is not an integer"},
+      {"text-not-string", patches("[0, 0, 5]"), "patch 2: text 5 is not a string"},
+      {"text-outside-ascii", patches(R"([0, 0, "caf\u00e9"])"),
+       "patch 2: text holds byte 0xC3 at offset 3, outside ASCII"},
+  };
+  for (const Refusal& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = pathOf(c.name);
+    if (c.make == Make::File) write(c.name, c.bytes);
+    if (c.make == Make::Directory) fs::create_directory(path);
+    try {
+      (void)readTraceFile(path);
+      ADD_FAILURE() << "read without a refusal";
+    } catch (const TraceFileError& e) {
+      std::string message = e.what();
+      EXPECT_THAT(message, ::testing::StartsWith(path + ": " + c.message));
+      EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+    }
+  }
+}
+
+TEST_F(TraceFileTest, ReportStaysOneLineWhateverTheName) {
+  const std::string oddName = pathOf("odd\nname");
+  try {
+    (void)readTraceFile(oddName);
+    ADD_FAILURE() << "read a missing file";
+  } catch (const TraceFileError& e) {
+    EXPECT_EQ(std::string(e.what()), pathOf("odd name") + ": cannot open the file: No such file or directory");
+  }
+}
+
+}  // namespace
