@@ -1,24 +1,13 @@
 // The baseline: one whole replay of the trace into a plain std::string, inserting at position.
 #include <benchmark/benchmark.h>
 
-#include <string>
-
-#include "trace/edit_trace.h"
+#include "bench/peer_replays.h"
+#include "bench/replay_benchmark.h"
 
 namespace {
 
 void BM_StringReplay(benchmark::State& state) {
-  for (auto _ : state) {
-    std::string text;
-    for (const TracePatch& patch : EditTrace) {
-      std::string_view s = patch.textView();
-      if (s.empty()) continue;
-      text.insert(static_cast<std::size_t>(patch.position), s);
-    }
-    benchmark::DoNotOptimize(text.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * EditTraceLength);
+  runReplays(state, [](auto patches) { return replayString(patches); });
 }
 
 }  // namespace
