@@ -1,0 +1,108 @@
+// Line-break arrays tabulated from recipes: the worked examples, count 0, and the failures.
+#include "gap/assemble_breaks.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Entries = std::vector<std::int32_t>;
+
+LineBreaks arrayOf(const Entries& entries) { return LineBreaks::copyOf(entries); }
+
+Entries entriesOf(const LineBreaks& breaks) { return {breaks.entries().begin(), breaks.entries().end()}; }
+
+FailureKind failureOf(std::int32_t count, const BreakRecipe& recipe) {
+  try {
+    (void)assembleBreaks(count, recipe);
+  } catch (const Failure& failure) {
+    return failure.kind();
+  }
+  ADD_FAILURE() << "no failure raised";
+  return FailureKind::Fail;
+}
+
+// The piece "ab\ncdef\ng\nh" ([2, 7, 9]) cut at 4 for the text "x\ny" ([1]), and the smaller
+// examples: each row names the recipe, its count and the array it must give.
+TEST(GapBreakAssembly, WorkedExamples) {
+  const LineBreaks piece = arrayOf({2, 7, 9}), text = arrayOf({1});
+  const LineBreaks three = arrayOf({3}), zeroFour = arrayOf({0, 4});
+  const LineBreaks twoSixNine = arrayOf({2, 6, 9}), zero = arrayOf({0});
+  struct Case {
+    const char* what;
+    BreakRecipe recipe;
+    std::int32_t count;
+    Entries expected;
+  };
+  const Case cases[] = {
+      {"Concat", BreakRecipe::concat(three, zeroFour, 5), 3, {3, 5, 9}},
+      {"ConcatHead leaves A's entry 2 out", BreakRecipe::concatHead(1, twoSixNine, zero, 8), 3,
+       {2, 6, 8}},
+      {"one piece: ab\\ncx\\nydef\\ng\\nh", BreakRecipe::splice(0, piece, text, 4, 3), 4,
+       {2, 5, 10, 12}},
+      {"prefix + text: ab\\ncx\\ny", BreakRecipe::concatHead(0, piece, text, 4), 2, {2, 5}},
+      {"suffix by TailAfter: def\\ng\\nh", BreakRecipe::tailAfter(0, piece, 4), 2, {3, 5}},
+      {"suffix by TailFrom: def\\ng\\nh", BreakRecipe::tailFrom(piece, 1, 4), 2, {3, 5}},
+      {"text + suffix: x\\nydef\\ng\\nh", BreakRecipe::concatTail(text, piece, 1, 4, 3), 3,
+       {1, 6, 8}},
+      {"cut at 2, the break at 2 to the suffix", BreakRecipe::splice(-1, piece, text, 2, 3), 4,
+       {3, 5, 10, 12}},
+      {"ShiftUp", BreakRecipe::shiftUp(piece, 4), 3, {6, 11, 13}},
+      {"ShiftDown", BreakRecipe::shiftDown(piece, 2), 3, {0, 5, 7}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(entriesOf(assembleBreaks(c.count, c.recipe)), c.expected) << c.what;
+}
+
+TEST(GapBreakAssembly, CountZeroIsTheSharedEmptyArrayWithoutLookingAtTheRecipe) {
+  const LineBreaks empty, one = arrayOf({1});
+  // Any read of these recipes would fail (an index out of range or out of 32 bits).
+  const BreakRecipe recipes[] = {
+      BreakRecipe::concat(empty, empty, 0),
+      BreakRecipe::tailAfter(std::numeric_limits<std::int32_t>::max(), one, 0),
+      BreakRecipe::tailFrom(empty, 5, 0),
+      BreakRecipe::shiftUp(arrayOf({std::numeric_limits<std::int32_t>::max()}), 1),
+  };
+  for (const BreakRecipe& recipe : recipes)
+    EXPECT_EQ(assembleBreaks(0, recipe).rep(), &EmptyLineBreaksRep);
+  EXPECT_EQ(failureOf(-1, BreakRecipe::concat(one, empty, 0)), FailureKind::Size);
+}
+
+// One entry more than the sources hold: the read past the end fails for every kind.
+TEST(GapBreakAssembly, ReadOutsideASourceFailsWithSubscript) {
+  const LineBreaks empty, one = arrayOf({1}), two = arrayOf({1, 2}), five = arrayOf({5});
+  struct Case {
+    const char* what;
+    BreakRecipe recipe;
+    std::int32_t count;
+  };
+  const Case cases[] = {
+      {"Concat", BreakRecipe::concat(one, empty, 2), 2},
+      {"ConcatHead", BreakRecipe::concatHead(0, one, empty, 2), 2},
+      {"ConcatHead, k past A", BreakRecipe::concatHead(3, one, five, 2), 2},
+      {"ConcatTail", BreakRecipe::concatTail(one, five, 1, 0, 0), 2},
+      {"ShiftUp", BreakRecipe::shiftUp(one, 1), 2},
+      {"ShiftDown", BreakRecipe::shiftDown(one, 1), 2},
+      {"Splice, after the middle", BreakRecipe::splice(0, one, five, 0, 0), 3},
+      {"TailFrom", BreakRecipe::tailFrom(two, 1, 0), 2},
+      {"TailAfter", BreakRecipe::tailAfter(0, two, 0), 2},
+  };
+  for (const Case& c : cases) EXPECT_EQ(failureOf(c.count, c.recipe), FailureKind::Subscript) << c.what;
+}
+
+TEST(GapBreakAssembly, EntryOrIndexOutside32BitsFailsWithOverflow) {
+  constexpr std::int32_t Max = std::numeric_limits<std::int32_t>::max();
+  const LineBreaks largest = arrayOf({Max}), one = arrayOf({1});
+  EXPECT_EQ(failureOf(1, BreakRecipe::shiftUp(largest, 1)), FailureKind::Overflow);
+  // Entries are computed in ascending order: entry 0 overflows before entry 1's read fails.
+  EXPECT_EQ(failureOf(2, BreakRecipe::shiftUp(largest, 1)), FailureKind::Overflow);
+  // ConcatTail forms B[...] - s1 first: 1 - (-Max) leaves 32 bits although adding s0 = -1
+  // afterwards would bring it back.
+  EXPECT_EQ(failureOf(2, BreakRecipe::concatTail(one, one, 0, -Max, -1)), FailureKind::Overflow);
+  // The index i + k + 1 itself leaves 32 bits.
+  EXPECT_EQ(failureOf(1, BreakRecipe::tailAfter(Max, one, 0)), FailureKind::Overflow);
+}
+
+}  // namespace

@@ -1,0 +1,279 @@
+// Insertion into small gap buffers: where every rule puts the text, the pieces and arrays it
+// makes, the counters, the paths taken, and that the argument buffer stays as it was.
+#include "gap/gap_insert.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "common/line_breaks_of.h"
+#include "gap/gap_probe.h"
+#include "gap/gap_verify.h"
+
+// Paths print as their number in failure messages.
+static void PrintTo(GapPath path, std::ostream* out) { *out << "path " << static_cast<int>(path); }
+
+namespace {
+
+using Entries = std::vector<std::int32_t>;
+
+struct PieceValue {
+  std::string text;
+  Entries breaks;
+  bool operator==(const PieceValue&) const = default;
+};
+
+// A piece whose array is that of its text alone.
+PieceValue piece(std::string text) {
+  const LineBreaks breaks = lineBreaksOf(text);
+  return {std::move(text), {breaks.entries().begin(), breaks.entries().end()}};
+}
+PieceValue piece(std::string text, Entries breaks) { return {std::move(text), std::move(breaks)}; }
+
+std::string repeat(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
+
+// The pieces on each side of the gap, both in text order.
+struct Layout {
+  std::vector<PieceValue> before;
+  std::vector<PieceValue> after;
+  bool operator==(const Layout&) const = default;
+};
+
+void PrintTo(const Layout& layout, std::ostream* out) {
+  auto side = [out](const std::vector<PieceValue>& pieces) {
+    for (const PieceValue& p : pieces) {
+      *out << " \"";
+      for (char c : p.text.size() > 24 ? p.text.substr(0, 20) + "..." : p.text)
+        *out << (c == '\n' ? std::string("\\n") : c == '\r' ? std::string("\\r") : std::string(1, c));
+      *out << "\"(" << p.text.size() << ")[";
+      for (std::size_t i = 0; i < p.breaks.size(); ++i) *out << (i ? "," : "") << p.breaks[i];
+      *out << "]";
+    }
+  };
+  *out << "before:";
+  side(layout.before);
+  *out << " | after:";
+  side(layout.after);
+}
+
+Layout layoutOf(const GapBuffer& buffer) {
+  Layout layout;
+  const std::int64_t before = piecesBeforeGap(buffer);
+  std::int64_t index = 0;
+  for (const GapPiece& p : gapPieces(buffer)) {
+    PieceValue value{std::string(p.text.view()), {p.breaks.entries().begin(), p.breaks.entries().end()}};
+    (index++ < before ? layout.before : layout.after).push_back(std::move(value));
+  }
+  return layout;
+}
+
+// A buffer holding exactly these pieces, built directly so that each case starts from the layout
+// it is about.
+GapBuffer bufferOf(const Layout& layout) {
+  GapBuffer buffer;
+  for (const PieceValue& p : layout.before) {
+    buffer.leftTexts = PersistentList<Text>::push(Text::copyOf(p.text), std::move(buffer.leftTexts));
+    buffer.leftBreaks =
+        PersistentList<LineBreaks>::push(LineBreaks::copyOf(p.breaks), std::move(buffer.leftBreaks));
+    buffer.cursor += static_cast<std::int32_t>(p.text.size());
+    buffer.lineCount += static_cast<std::int32_t>(p.breaks.size());
+  }
+  for (auto p = layout.after.rbegin(); p != layout.after.rend(); ++p) {
+    buffer.rightTexts = PersistentList<Text>::push(Text::copyOf(p->text), std::move(buffer.rightTexts));
+    buffer.rightBreaks =
+        PersistentList<LineBreaks>::push(LineBreaks::copyOf(p->breaks), std::move(buffer.rightBreaks));
+  }
+  return buffer;
+}
+
+std::map<GapPath, std::int64_t> pathsOf(const CountingGapProbe& probe) {
+  std::map<GapPath, std::int64_t> taken;
+  for (int i = 0; i < GapPathCount; ++i)
+    if (probe.paths[static_cast<std::size_t>(i)] != 0)
+      taken[static_cast<GapPath>(i)] = probe.paths[static_cast<std::size_t>(i)];
+  return taken;
+}
+
+struct InsertCase {
+  const char* what;
+  Layout start;
+  std::int32_t position;
+  std::string text;
+  Layout expected;
+  std::map<GapPath, std::int64_t> paths;
+};
+
+// Runs one case: the result's pieces, arrays, counters (verify checks cursor and lineCount
+// against the pieces before the gap) and paths, and the argument buffer unchanged.
+void runCase(const InsertCase& c) {
+  SCOPED_TRACE(c.what);
+  const GapBuffer start = bufferOf(c.start);
+  ASSERT_EQ(verify(start), "");
+  const Text text = Text::copyOf(c.text);
+  CountingGapProbe probe;
+  const GapBuffer result = insertWith(start, c.position, text, lineBreaksOf(text), probe);
+  EXPECT_EQ(verify(result), "");
+  EXPECT_EQ(layoutOf(result), c.expected);
+  EXPECT_EQ(pathsOf(probe), c.paths);
+  EXPECT_EQ(layoutOf(start), c.start);
+}
+
+const std::string A1000 = repeat('a', 1000);
+
+TEST(GapInsert, AtTheGap) {
+  const InsertCase cases[] = {
+      {"into the empty buffer", {}, 0, "abc", {{piece("abc")}, {}}, {{GapPath::GapEmpty, 1}}},
+      {"1,000 + 24 characters are joined", {{piece(A1000)}, {piece("z")}}, 1000, repeat('x', 24),
+       {{piece(A1000 + repeat('x', 24))}, {piece("z")}}, {{GapPath::GapJoin, 1}}},
+      {"1,000 + 25 characters are not", {{piece(A1000)}, {}}, 1000, repeat('x', 25),
+       {{piece(A1000), piece(repeat('x', 25))}, {}}, {{GapPath::GapNew, 1}}},
+      {"20 + 12 line breaks are joined", {{piece(repeat('\n', 20))}, {}}, 20, repeat('\n', 12),
+       {{piece(repeat('\n', 32))}, {}}, {{GapPath::GapJoin, 1}}},
+      {"20 + 13 line breaks are not", {{piece(repeat('\n', 20))}, {}}, 20, repeat('\n', 13),
+       {{piece(repeat('\n', 20)), piece(repeat('\n', 13))}, {}}, {{GapPath::GapNew, 1}}},
+  };
+  for (const InsertCase& c : cases) runCase(c);
+}
+
+// The same cuts made from both sides: S is the piece after the gap (moving right) or before it
+// (moving left); the pieces made are the same, only their sides differ.
+TEST(GapInsert, CutRulesInBothDirections) {
+  const std::string x2000 = repeat('x', 2000);
+  const std::string b20 = repeat('b', 20), c30 = repeat('c', 30);
+  const std::string crlf = "a\r\nb";
+  struct Cut {
+    const char* what;
+    std::string piece;
+    std::int32_t f;
+    std::string text;
+    std::vector<PieceValue> ending;    // the pieces that end at or before the gap afterwards
+    std::vector<PieceValue> starting;  // the pieces after the gap afterwards
+    GapPath right, left;
+  };
+  const Cut cuts[] = {
+      {"one piece: 10 + 5 characters, the piece with 2 breaks", "01\n345\n789", 4, "abcde",
+       {}, {piece("01\n3abcde45\n789")}, GapPath::RightCutOne, GapPath::LeftCutOne},
+      {"\"ab\\ncd\" at 3: the exact hit k = 0 keeps the break in the prefix", "ab\ncd", 3, x2000,
+       {piece("ab\n", {2}), piece(x2000)}, {piece("cd", {})}, GapPath::RightCutThree,
+       GapPath::LeftCutThree},
+      {"\"ab\\ncd\" at 2: k = -1, the break goes to the suffix", "ab\ncd", 2, x2000,
+       {piece("ab", {}), piece(x2000)}, {piece("\ncd", {0})}, GapPath::RightCutThree,
+       GapPath::LeftCutThree},
+      {"\"a\\r\\nb\" at 2: the prefix keeps the break, the line feed alone has none", crlf, 2,
+       x2000, {piece("a\r", {1}), piece(x2000)}, {piece("\nb", {})}, GapPath::RightCutThree,
+       GapPath::LeftCutThree},
+      {"the prefix joins 32 breaks after k = 0: 33 entries", "\nab\n", 2, repeat('\n', 32),
+       {piece("\na" + repeat('\n', 32))}, {piece("b\n", {1})}, GapPath::RightCutPrefix,
+       GapPath::LeftCutPrefix},
+      {"no break in the piece: the prefix takes a text of 33 breaks", "abcdef", 3,
+       repeat('\n', 33), {piece("abc" + repeat('\n', 33))}, {piece("def")},
+       GapPath::RightCutPrefix, GapPath::LeftCutPrefix},
+      {"no break in the piece: a text of 34 breaks makes three pieces", "abcdef", 3,
+       repeat('\n', 34), {piece("abc"), piece(repeat('\n', 34))}, {piece("def")},
+       GapPath::RightCutThree, GapPath::LeftCutThree},
+      {"too long with the prefix: the text joins the suffix", A1000 + b20, 1000, c30,
+       {piece(A1000)}, {piece(c30 + b20)}, GapPath::RightCutSuffix, GapPath::LeftCutSuffix},
+      {"no break in the piece: the suffix takes a text of 31 breaks", A1000 + "bcd", 1000,
+       repeat('\n', 31), {piece(A1000)}, {piece(repeat('\n', 31) + "bcd")},
+       GapPath::RightCutSuffix, GapPath::LeftCutSuffix},
+      {"no break in the piece: the suffix does not take 32", A1000 + "bcd", 1000,
+       repeat('\n', 32), {piece(A1000), piece(repeat('\n', 32))}, {piece("bcd")},
+       GapPath::RightCutThree, GapPath::LeftCutThree},
+  };
+  for (const Cut& cut : cuts) {
+    SCOPED_TRACE(cut.what);
+    const PieceValue s = piece(cut.piece);
+    // Moving right: a piece before the gap and S after it.
+    Layout rightExpected{{piece("<")}, {}};
+    rightExpected.before.insert(rightExpected.before.end(), cut.ending.begin(), cut.ending.end());
+    rightExpected.after = cut.starting;
+    if (cut.right == GapPath::RightCutOne) rightExpected = {{piece("<")}, cut.starting};
+    runCase({"moving right", {{piece("<")}, {s}}, 1 + cut.f, cut.text, rightExpected,
+             {{cut.right, 1}}});
+    // Moving left: S before the gap, a piece after it.
+    Layout leftExpected{cut.ending, cut.starting};
+    leftExpected.after.push_back(piece(">"));
+    if (cut.left == GapPath::LeftCutOne) leftExpected = {cut.starting, {piece(">")}};
+    runCase({"moving left", {{s}, {piece(">")}}, cut.f, cut.text, leftExpected, {{cut.left, 1}}});
+  }
+}
+
+TEST(GapInsert, MovingTheGapAcrossPieces) {
+  const std::string a1010 = repeat('a', 1010), c1024 = repeat('c', 1024);
+  const InsertCase cases[] = {
+      // H + A fits; then B does not fit after it and is pushed; C is then joined to B.
+      {"passing pieces join the piece before the gap only where the join test passes",
+       {{piece(repeat('h', 10))}, {piece(a1010), piece("bbbbbbbbbb"), piece("cccccccccc"),
+                                   piece("ddddd\nddddd")}},
+       10 + 1010 + 10 + 10 + 5, "x",
+       {{piece(repeat('h', 10) + a1010), piece("bbbbbbbbbbcccccccccc")}, {piece("dddddx\nddddd")}},
+       {{GapPath::RightPassJoin, 2}, {GapPath::RightPassPush, 1}, {GapPath::RightCutOne, 1}}},
+      {"passing pieces: the break side of the join test", {{piece(repeat('\n', 30))},
+                                                           {piece("\n\n\n"), piece("ab")}},
+       34, "x", {{piece(repeat('\n', 30)), piece("\n\n\n")}, {piece("axb")}},
+       {{GapPath::RightPassPush, 1}, {GapPath::RightCutOne, 1}}},
+      {"the total length, gap at 0: the text joins the end of the last piece",
+       {{}, {piece("aaaaaaaaaa"), piece("bbbbbbbbbb"), piece("cccccccccc")}}, 30, "x",
+       {{piece("aaaaaaaaaabbbbbbbbbb")}, {piece("ccccccccccx")}},
+       {{GapPath::RightPassPush, 1}, {GapPath::RightPassJoin, 1}, {GapPath::RightEndJoin, 1}}},
+      {"the total length: a full last piece gets the text behind it",
+       {{}, {piece("aaaaaaaaaa"), piece(c1024)}}, 1034, "x",
+       {{piece("aaaaaaaaaa")}, {piece(c1024), piece("x")}},
+       {{GapPath::RightPassPush, 1}, {GapPath::RightEndNew, 1}}},
+      {"position 0, gap at the end: the text joins the front of the first piece",
+       {{piece("aaaaaaaaaa"), piece("bbbbbbbbbb"), piece("cccccccccc")}, {}}, 0, "x",
+       {{piece("xaaaaaaaaaa")}, {piece("bbbbbbbbbbcccccccccc")}},
+       {{GapPath::LeftPassPush, 1}, {GapPath::LeftPassJoin, 1}, {GapPath::LeftStartJoin, 1}}},
+      {"position 0: a full first piece gets the text in front of it",
+       {{piece(c1024), piece("aaaaaaaaaa")}, {}}, 0, "x",
+       {{piece("x"), piece(c1024)}, {piece("aaaaaaaaaa")}},
+       {{GapPath::LeftPassPush, 1}, {GapPath::LeftStartNew, 1}}},
+      {"beyond the end: the text is appended as the only piece after the gap",
+       {{piece("aaaaaaaaaa")}, {piece("bbbbbbbbbb")}}, 100, "x",
+       {{piece("aaaaaaaaaabbbbbbbbbb")}, {piece("x")}},
+       {{GapPath::RightPassJoin, 1}, {GapPath::RightBeyondEnd, 1}}},
+      {"beyond the end of the empty buffer", {}, 5, "x", {{}, {piece("x")}},
+       {{GapPath::RightBeyondEnd, 1}}},
+      {"below 0: the text is put at the start, every piece after the gap",
+       {{piece("aaaaaaaaaa")}, {piece(c1024)}}, -5, "x\n",
+       {{piece("x\n")}, {piece("aaaaaaaaaa"), piece(c1024)}},
+       {{GapPath::LeftPassPush, 1}, {GapPath::LeftBeforeStart, 1}}},
+  };
+  for (const InsertCase& c : cases) runCase(c);
+}
+
+TEST(GapSplitIndex, LastEntryBeforeTheCut) {
+  const LineBreaks breaks = LineBreaks::copyOf(Entries{2, 7, 9});
+  struct Case {
+    std::int32_t f, k;
+  };
+  for (const Case c : {Case{1, -1}, Case{2, -1}, Case{3, 0}, Case{4, 0}, Case{8, 1}, Case{9, 1},
+                       Case{10, 2}, Case{50, 2}})
+    EXPECT_EQ(splitIndex(breaks, c.f), c.k) << "f = " << c.f;
+  EXPECT_EQ(splitIndex(LineBreaks(), 5), -1);
+}
+
+// The hot path shares everything it does not replace: after a one-piece cut after the gap the
+// left lists are the argument's own cells, and the right lists' tails too.
+TEST(GapInsert, UntouchedCellsTextsAndArraysAreShared) {
+  const GapBuffer start = bufferOf({{piece("ab\n"), piece("cd")}, {piece("ef\ngh"), piece("ij")}});
+  const Text text = Text::copyOf("x");
+  const GapBuffer result = insert(start, 6, text, lineBreaksOf(text));
+  EXPECT_EQ(gapText(result), "ab\ncdexf\nghij");
+  EXPECT_EQ(result.leftTexts.view().cell(), start.leftTexts.view().cell());
+  EXPECT_EQ(result.leftBreaks.view().cell(), start.leftBreaks.view().cell());
+  EXPECT_EQ(result.rightTexts.view().rest().cell(), start.rightTexts.view().rest().cell());
+  EXPECT_EQ(result.rightBreaks.view().rest().cell(), start.rightBreaks.view().rest().cell());
+  // Moving left over "cd" (pushed, not copied): its text and array change sides shared.
+  const GapBuffer full = bufferOf({{piece("ab\n"), piece("cd")}, {piece(repeat('z', 1024))}});
+  const GapBuffer moved = insert(full, 1, text, lineBreaksOf(text));
+  EXPECT_EQ(gapText(moved), "axb\ncd" + repeat('z', 1024));
+  EXPECT_EQ(moved.rightTexts.first().rep(), full.leftTexts.first().rep());
+  EXPECT_EQ(moved.rightBreaks.first().rep(), full.leftBreaks.first().rep());
+  EXPECT_EQ(moved.rightTexts.view().rest().cell(), full.rightTexts.view().cell());
+}
+
+}  // namespace

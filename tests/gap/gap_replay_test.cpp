@@ -1,0 +1,204 @@
+// The replay of the built-in trace into the gap buffer: the first patches step by step, the
+// final buffer and every path and assembly counter, the text against a plain string, the
+// invariants after every insertion, and old buffers left intact by later insertions.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "common/line_breaks_of.h"
+#include "gap/gap_buffer.h"
+#include "gap/gap_insert.h"
+#include "gap/gap_probe.h"
+#include "gap/gap_verify.h"
+#include "trace/replay_loop.h"
+
+namespace {
+
+std::vector<std::int32_t> entriesOf(const LineBreaks& breaks) {
+  return {breaks.entries().begin(), breaks.entries().end()};
+}
+
+std::vector<std::int32_t> pieceLengths(const GapBuffer& buffer) {
+  std::vector<std::int32_t> lengths;
+  for (const GapPiece& piece : gapPieces(buffer)) lengths.push_back(piece.text.length());
+  return lengths;
+}
+
+TEST(GapReplay, FirstTwelvePatches) {
+  GapBuffer buffer = emptyGapBuffer();
+  auto replayRange = [&buffer](std::int32_t from, std::int32_t to) {
+    replayTrace(buffer, std::span(EditTrace + from, EditTrace + to),
+                [](const GapBuffer& b, std::int32_t position, const Text& text,
+                   const LineBreaks& breaks) { return insert(b, position, text, breaks); });
+    EXPECT_EQ(verify(buffer), "");
+  };
+  ASSERT_EQ(EditTrace[0].position, 0);
+  replayRange(0, 1);
+  EXPECT_EQ(buffer.cursor, 1406);
+  EXPECT_EQ(buffer.lineCount, 69);
+  EXPECT_EQ(pieceLengths(buffer), std::vector<std::int32_t>{1406});
+  // One character at 7 inside a piece too long for one piece: it joins the prefix.
+  replayRange(1, 2);
+  EXPECT_EQ(buffer.cursor, 8);
+  EXPECT_EQ(buffer.lineCount, 0);
+  EXPECT_EQ(piecesBeforeGap(buffer), 1);
+  EXPECT_EQ(pieceLengths(buffer), (std::vector<std::int32_t>{8, 1399}));
+  // Nine characters typed at the gap, each joined to the piece before it.
+  replayRange(2, 11);
+  EXPECT_EQ(buffer.cursor, 17);
+  EXPECT_EQ(pieceLengths(buffer), (std::vector<std::int32_t>{17, 1399}));
+  // 1,354 characters at 0: too long to join the 17-character piece, so they go behind it.
+  replayRange(11, 12);
+  EXPECT_EQ(buffer.cursor, 1371);
+  EXPECT_EQ(buffer.lineCount, 69);
+  EXPECT_EQ(piecesBeforeGap(buffer), 2);
+  EXPECT_EQ(pieceLengths(buffer), (std::vector<std::int32_t>{1354, 17, 1399}));
+}
+
+// The whole replay with the counters on, checked against the plain insertion of every patch
+// into a string and against the buffer's invariants after every insertion.
+class GapFullReplay : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string expected;
+    std::int64_t insertions = 0;
+    GapBuffer buffer = emptyGapBuffer();
+    replayEditTrace(buffer, [&](const GapBuffer& b, std::int32_t position, const Text& text,
+                                const LineBreaks& breaks) {
+      GapBuffer next = insertWith(b, position, text, breaks, probe_);
+      if (std::string broken = verify(next); !broken.empty() && firstBroken_.empty())
+        firstBroken_ = "after insertion " + std::to_string(insertions) + ": " + broken;
+      expected.insert(static_cast<std::size_t>(position), text.view());
+      ++insertions;
+      return next;
+    });
+    final_ = new GapBuffer(std::move(buffer));
+    expected_ = new std::string(std::move(expected));
+    insertions_ = insertions;
+  }
+  static void TearDownTestSuite() {
+    delete final_;
+    delete expected_;
+  }
+
+  static inline CountingGapProbe probe_;
+  static inline std::string firstBroken_;
+  static inline GapBuffer* final_ = nullptr;
+  static inline std::string* expected_ = nullptr;
+  static inline std::int64_t insertions_ = 0;
+};
+
+TEST_F(GapFullReplay, InvariantsHoldAfterEveryInsertion) {
+  EXPECT_EQ(insertions_, 17786);
+  EXPECT_EQ(firstBroken_, "");
+}
+
+TEST_F(GapFullReplay, TextAndArraysMatchThePlainInsertion) {
+  EXPECT_EQ(gapText(*final_), *expected_);
+  EXPECT_EQ(expected_->size(), 93984u);
+  // The trace holds no carriage return, so no break is lost or doubled at a cut or join.
+  for (const GapPiece& piece : gapPieces(*final_))
+    ASSERT_EQ(entriesOf(piece.breaks), entriesOf(lineBreaksOf(piece.text)));
+}
+
+TEST_F(GapFullReplay, FinalBuffer) {
+  const std::vector<GapPiece> pieces = gapPieces(*final_);
+  std::int64_t entries = 0, longest = 0, largest = 0;
+  for (const GapPiece& piece : pieces) {
+    entries += piece.breaks.count();
+    longest = std::max<std::int64_t>(longest, piece.text.length());
+    largest = std::max<std::int64_t>(largest, piece.breaks.count());
+  }
+  EXPECT_EQ(pieces.size(), 136u);
+  EXPECT_EQ(piecesBeforeGap(*final_), 3);
+  EXPECT_EQ(piecesAfterGap(*final_), 133);
+  EXPECT_EQ(final_->cursor, 1852);
+  EXPECT_EQ(final_->lineCount, 59);
+  EXPECT_EQ(entries, 3172);
+  EXPECT_EQ(longest, 9798);
+  EXPECT_EQ(largest, 359);
+}
+
+TEST_F(GapFullReplay, PathsByDirectionAndAtTheGap) {
+  struct Row {
+    GapPath right, left;
+    std::int64_t rightCount, leftCount;
+  };
+  const Row rows[] = {
+      {GapPath::RightPassJoin, GapPath::LeftPassJoin, 87, 33},
+      {GapPath::RightPassPush, GapPath::LeftPassPush, 483, 546},
+      {GapPath::RightEndJoin, GapPath::LeftStartJoin, 7, 7},
+      {GapPath::RightEndNew, GapPath::LeftStartNew, 1, 5},
+      {GapPath::RightCutOne, GapPath::LeftCutOne, 7201, 9705},
+      {GapPath::RightCutPrefix, GapPath::LeftCutPrefix, 46, 63},
+      {GapPath::RightCutSuffix, GapPath::LeftCutSuffix, 16, 84},
+      {GapPath::RightCutThree, GapPath::LeftCutThree, 7, 9},
+      {GapPath::RightBeyondEnd, GapPath::LeftBeforeStart, 0, 0},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(probe_.pathCount(row.right), row.rightCount) << static_cast<int>(row.right);
+    EXPECT_EQ(probe_.pathCount(row.left), row.leftCount) << static_cast<int>(row.left);
+  }
+  EXPECT_EQ(probe_.pathCount(GapPath::GapEmpty), 1);
+  EXPECT_EQ(probe_.pathCount(GapPath::GapJoin), 626);
+  EXPECT_EQ(probe_.pathCount(GapPath::GapNew), 8);
+}
+
+TEST_F(GapFullReplay, Assemblies) {
+  struct Row {
+    BreakRecipeKind kind;
+    std::int64_t count;
+  };
+  const Row rows[] = {
+      {BreakRecipeKind::Splice, 16885}, {BreakRecipeKind::Concat, 760},
+      {BreakRecipeKind::ConcatHead, 104}, {BreakRecipeKind::TailAfter, 104},
+      {BreakRecipeKind::ConcatTail, 100}, {BreakRecipeKind::ShiftUp, 26},
+      {BreakRecipeKind::TailFrom, 16}, {BreakRecipeKind::ShiftDown, 5},
+  };
+  for (const Row& row : rows)
+    EXPECT_EQ(probe_.assemblyCount(row.kind), row.count) << static_cast<int>(row.kind);
+  EXPECT_EQ(probe_.totalAssemblies(), 18000);
+  EXPECT_EQ(probe_.emptyAssemblies, 86);
+  EXPECT_EQ(probe_.largestAssembly, 473);
+}
+
+// Buffers kept along the replay still hold, entry for entry, what they held when they were
+// made, after thousands of later insertions into their descendants.
+TEST(GapReplay, OlderBuffersStayUnchanged) {
+  struct Snapshot {
+    GapBuffer buffer;
+    std::int32_t cursor, lineCount;
+    std::vector<std::string> texts;
+    std::vector<std::vector<std::int32_t>> arrays;
+  };
+  auto snapshotOf = [](const GapBuffer& buffer) {
+    Snapshot s{buffer, buffer.cursor, buffer.lineCount, {}, {}};
+    for (const GapPiece& piece : gapPieces(buffer)) {
+      s.texts.emplace_back(piece.text.view());
+      s.arrays.push_back(entriesOf(piece.breaks));
+    }
+    return s;
+  };
+  std::vector<Snapshot> kept;
+  std::int64_t insertions = 0;
+  GapBuffer buffer = emptyGapBuffer();
+  replayEditTrace(buffer, [&](const GapBuffer& b, std::int32_t position, const Text& text,
+                              const LineBreaks& breaks) {
+    if (insertions++ % 1500 == 0) kept.push_back(snapshotOf(b));
+    return insert(b, position, text, breaks);
+  });
+  ASSERT_EQ(kept.size(), 12u);
+  for (const Snapshot& s : kept) {
+    const Snapshot now = snapshotOf(s.buffer);
+    EXPECT_EQ(now.cursor, s.cursor);
+    EXPECT_EQ(now.lineCount, s.lineCount);
+    EXPECT_EQ(now.texts, s.texts);
+    EXPECT_EQ(now.arrays, s.arrays);
+    EXPECT_EQ(verify(s.buffer), "");
+  }
+}
+
+}  // namespace
