@@ -1,0 +1,336 @@
+#!/usr/bin/env python3
+"""The bench report: builds in Release, times every replay benchmark and both programs, prints
+the figures and draws them.
+
+    python3 bench/run_report.py [--trace FILE] [--repetitions N] [--no-build]
+
+1. Builds with `cmake --workflow --preset bench` (into build/bench).
+2. Runs build/bench/bench/replay_bench with N repetitions (default 10; --trace FILE replays that
+   trace file instead of the built-in one) and prints, for every benchmark it registers, the
+   median time of one whole replay, its ratio to the std::string replay and the heap
+   allocations one replay makes.
+3. Measures each program as a whole process, beside an empty C++ program and a program that
+   replays the built-in trace into a std::string: peak RSS (/usr/bin/time -v) and wall time
+   (hyperfine). A program that is not built, or a tool that is not installed, is skipped with a
+   note.
+4. Writes the same figures as a bar chart to build/bench/report.svg.
+
+Python 3 standard library only. Exits 1 when the build or a benchmark run fails.
+"""
+
+import argparse
+import html
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+BUILD = os.path.join(ROOT, "build", "bench")
+BENCH = os.path.join(BUILD, "bench", "replay_bench")
+CHART = os.path.join(BUILD, "report.svg")
+BASELINE = "BM_StringReplay"
+
+# Known benchmarks: display name, kind, and the goal as a ratio to the std::string median.
+# Benchmarks not listed here are shown under their own names, after these.
+KNOWN = {
+    "BM_GapBufferReplay": ("GapBuffer", "structure", 0.15),
+    "BM_LineRopeReplay": ("LineRope", "structure", 0.33),
+    "BM_StringReplay": ("std::string", "baseline", None),
+    "BM_LineStringReplay": ("std::string + line offsets", "peer", None),
+    "BM_CropeReplay": ("__gnu_cxx::crope", "peer", None),
+    "BM_CordReplay": ("absl::Cord", "peer", None),
+}
+
+# Whole-process programs: label, path under build/bench, and the goal for the time above the
+# empty program as a share of the std::string program's.
+PROGRAMS = [
+    ("empty C++ program", os.path.join("bench", "empty_program"), None),
+    ("std::string replay program", os.path.join("bench", "string_replay_program"), None),
+    ("gap_replay", os.path.join("gap", "gap_replay"), 0.18),
+    ("rope_replay", os.path.join("rope", "rope_replay"), 0.35),
+]
+
+UNIT_TO_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+
+
+def fail(message):
+    print(f"run_report: {message}", file=sys.stderr)
+    sys.exit(1)
+
+
+def build():
+    print("building: cmake --workflow --preset bench", flush=True)
+    run = subprocess.run(["cmake", "--workflow", "--preset", "bench"], cwd=ROOT,
+                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    if run.returncode != 0:
+        sys.stderr.write(run.stdout)
+        fail("the build failed")
+
+
+def run_benchmarks(repetitions, trace):
+    if not os.access(BENCH, os.X_OK):
+        fail(f"{BENCH} is not built")
+    command = [BENCH, f"--benchmark_repetitions={repetitions}",
+               "--benchmark_report_aggregates_only=true", "--benchmark_format=json"]
+    if trace:
+        command += ["--trace", trace]
+    print(f"running: {' '.join(os.path.relpath(c, ROOT) if c == BENCH else c for c in command)}",
+          flush=True)
+    run = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    if run.returncode != 0:
+        sys.stderr.write(run.stderr)
+        fail("the benchmark run failed")
+    try:
+        report = json.loads(run.stdout)
+    except json.JSONDecodeError as e:
+        fail(f"the benchmark printed no JSON report: {e}")
+
+    results, skipped = {}, {}
+    for entry in report.get("benchmarks", []):
+        name = entry.get("run_name", entry["name"])
+        if entry.get("error_occurred"):
+            skipped[name] = entry.get("error_message", "error")
+            continue
+        if entry.get("aggregate_name") != "median":
+            continue
+        results[name] = {
+            "ms": entry["real_time"] * UNIT_TO_MS[entry.get("time_unit", "ns")],
+            "allocs": entry.get("allocs_per_replay"),
+        }
+    context = report.get("context", {})
+    return results, skipped, context.get("trace", trace or "builtin")
+
+
+def ordered(results):
+    known = [name for name in KNOWN if name in results]
+    return known + sorted(name for name in results if name not in KNOWN)
+
+
+def label(name):
+    return KNOWN[name][0] if name in KNOWN else name
+
+
+def print_table(results, skipped, trace, repetitions):
+    base = results.get(BASELINE, {}).get("ms")
+    print()
+    print(f"Whole replay of the trace ({trace}), median of {repetitions} repetitions")
+    rows = [("", "median ms", "× std::string", "allocs/replay", "goal")]
+    for name in ordered(results):
+        r = results[name]
+        ratio = r["ms"] / base if base else None
+        goal = KNOWN.get(name, (None, None, None))[2]
+        goal_text = ""
+        if goal is not None and ratio is not None:
+            goal_text = f"≤ {goal:.2f} {'met' if ratio <= goal else 'not met'}"
+        rows.append((label(name), f"{r['ms']:.3f}",
+                     f"{ratio:.3f}" if ratio is not None else "-",
+                     f"{r['allocs']:.0f}" if r["allocs"] is not None else "-", goal_text))
+    print_rows(rows)
+    if base is None:
+        print(f"(no {BASELINE}: ratios omitted)")
+    for name, message in skipped.items():
+        print(f"skipped {label(name)}: {message}")
+    for name, (shown, _, _) in KNOWN.items():
+        if name not in results and name not in skipped:
+            print(f"absent: {shown} ({name} is not registered)")
+
+
+def print_rows(rows):
+    widths = [max(len(row[i]) for row in rows) for i in range(len(rows[0]))]
+    for row in rows:
+        cells = [row[0].ljust(widths[0])] + [c.rjust(w) for c, w in zip(row[1:], widths[1:])]
+        print("  ".join(cells).rstrip())
+
+
+def present_programs():
+    found, missing = [], []
+    for title, relative, goal in PROGRAMS:
+        path = os.path.join(BUILD, relative)
+        (found if os.access(path, os.X_OK) else missing).append((title, path, goal))
+    return found, missing
+
+
+def peak_rss(programs):
+    """Peak resident set size in KiB of one run of each program, or None when not measured."""
+    time_tool = "/usr/bin/time"
+    if not os.access(time_tool, os.X_OK):
+        print("peak RSS: skipped (/usr/bin/time is not installed: Debian package time)")
+        return None
+    rss = {}
+    for title, path, _ in programs:
+        run = subprocess.run([time_tool, "-v", path], stdout=subprocess.DEVNULL,
+                             stderr=subprocess.PIPE, text=True)
+        match = re.search(r"Maximum resident set size \(kbytes\): (\d+)", run.stderr)
+        status = re.search(r"Exit status: (\d+)", run.stderr)
+        if not match or (status and status.group(1) != "0"):
+            print(f"peak RSS of {title}: not measured (exit status "
+                  f"{status.group(1) if status else '?'})")
+            continue
+        rss[title] = int(match.group(1))
+    return rss
+
+
+def process_times(programs):
+    """Median wall time in ms of each program as a whole process, or None when not measured."""
+    hyperfine = shutil.which("hyperfine")
+    if not hyperfine:
+        print("process time: skipped (hyperfine is not installed: Debian package hyperfine)")
+        return None
+    with tempfile.TemporaryDirectory() as tmp:
+        export = os.path.join(tmp, "times.json")
+        command = [hyperfine, "-N", "--warmup", "20", "--min-runs", "300", "--style", "none",
+                   "--export-json", export]
+        for title, path, _ in programs:
+            command += ["-n", title, path]
+        run = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                             text=True)
+        if run.returncode != 0:
+            print(f"process time: not measured (hyperfine: {run.stderr.strip()})")
+            return None
+        with open(export) as f:
+            data = json.load(f)
+    return {r["command"]: r["median"] * 1e3 for r in data["results"]}
+
+
+def print_processes(programs, missing, rss, times):
+    if not programs:
+        return
+    empty = times.get(PROGRAMS[0][0]) if times else None
+    string = times.get(PROGRAMS[1][0]) if times else None
+    string_rss = rss.get(PROGRAMS[1][0]) if rss else None
+    print()
+    print("Programs as whole processes (built-in trace; time: hyperfine median)")
+    rows = [("", "peak RSS KiB", "× string RSS", "time ms", "above empty ms",
+             "share of string's", "goal")]
+    for title, _, goal in programs:
+        kib = rss.get(title) if rss else None
+        t = times.get(title) if times else None
+        above = t - empty if t is not None and empty is not None else None
+        share = None
+        if above is not None and string is not None and string - empty > 0:
+            share = above / (string - empty)
+        goal_text = ""
+        if goal is not None and share is not None:
+            rss_ok = kib is None or string_rss is None or kib <= string_rss
+            goal_text = f"≤ {goal:.2f}, RSS ≤ string's: " + \
+                ("met" if share <= goal and rss_ok else "not met")
+        rows.append((title,
+                     str(kib) if kib is not None else "-",
+                     f"{kib / string_rss:.2f}" if kib is not None and string_rss else "-",
+                     f"{t:.3f}" if t is not None else "-",
+                     f"{above:.3f}" if above is not None else "-",
+                     f"{share:.3f}" if share is not None else "-", goal_text))
+    print_rows(rows)
+    for title, path, _ in missing:
+        print(f"absent: {title} ({os.path.relpath(path, ROOT)} is not built)")
+
+
+# ---------------------------------------------------------------------------------------------
+# The chart: one panel of replay medians, one of process times above the empty program.
+
+COLORS = {"structure": "#2b7bb9", "baseline": "#444444", "peer": "#e08a2c", "program": "#5a9e5a"}
+
+
+def bar_panel(y, title, subtitle, bars, unit, reference=None):
+    """SVG elements for one panel of horizontal bars, the values in a column to their right;
+    returns (elements, height)."""
+    left, width, row = 250, 470, 30
+    values = left + width + 15
+    out = [f'<text x="20" y="{y + 22}" class="title">{html.escape(title)}</text>',
+           f'<text x="20" y="{y + 42}" class="sub">{html.escape(subtitle)}</text>']
+    top = y + 60
+    largest = max((value for _, value, _, _ in bars), default=1.0) or 1.0
+    scale = width / largest
+    if reference is not None:
+        rx = left + reference * scale
+        out.append(f'<line x1="{rx:.1f}" y1="{top}" x2="{rx:.1f}" y2="{top + len(bars) * row}" '
+                   f'class="ref"/>')
+    for i, (name, value, kind, note) in enumerate(bars):
+        by = top + i * row
+        w = max(value * scale, 1.0)
+        out.append(f'<text x="{left - 10}" y="{by + 19}" class="name">{html.escape(name)}</text>')
+        out.append(f'<rect x="{left}" y="{by + 5}" width="{w:.1f}" height="{row - 10}" '
+                   f'fill="{COLORS[kind]}"/>')
+        out.append(f'<text x="{values}" y="{by + 19}" class="value">{value:.2f} {unit}</text>')
+        if note:
+            out.append(f'<text x="{values + 80}" y="{by + 19}" class="note">'
+                       f'{html.escape(note)}</text>')
+    return out, 60 + len(bars) * row + 20
+
+
+def write_chart(results, trace, repetitions, programs, times):
+    base = results.get(BASELINE, {}).get("ms")
+    bars = []
+    for name in ordered(results):
+        ms = results[name]["ms"]
+        kind = KNOWN[name][1] if name in KNOWN else "peer"
+        note = f"{ms / base:.2f}× std::string" if base else ""
+        bars.append((label(name), ms, kind, note))
+    elements, height = bar_panel(
+        0, f"Whole replay of the trace ({trace})",
+        f"median of {repetitions} repetitions, milliseconds, lower is better; "
+        "the line marks std::string", bars, "ms", reference=base)
+    if times and PROGRAMS[0][0] in times:
+        empty = times[PROGRAMS[0][0]]
+        string = times.get(PROGRAMS[1][0])
+        process_bars = []
+        for title, _, _ in programs[1:]:
+            if title not in times:
+                continue
+            above = max(times[title] - empty, 0.0)
+            note = f"{above / (string - empty):.2f}× string program" \
+                if string is not None and string - empty > 0 else ""
+            process_bars.append((title, above, "program", note))
+        if process_bars:
+            more, more_height = bar_panel(
+                height, "Programs as whole processes (built-in trace)",
+                f"hyperfine median above an empty C++ program ({empty:.2f} ms), milliseconds",
+                process_bars, "ms",
+                reference=(string - empty) if string is not None else None)
+            elements += more
+            height += more_height
+    svg = [f'<svg xmlns="http://www.w3.org/2000/svg" width="1000" height="{height}" '
+           f'viewBox="0 0 1000 {height}">',
+           "<style>text{font-family:sans-serif;font-size:13px;fill:#222}"
+           ".title{font-size:16px;font-weight:bold}.sub{fill:#666}"
+           ".name{text-anchor:end}.value{font-weight:bold}.note{fill:#555}"
+           ".ref{stroke:#c33;stroke-width:1.5;stroke-dasharray:5,4}</style>",
+           f'<rect width="1000" height="{height}" fill="white"/>'] + elements + ["</svg>"]
+    os.makedirs(os.path.dirname(CHART), exist_ok=True)
+    with open(CHART, "w") as f:
+        f.write("\n".join(svg) + "\n")
+    print()
+    print(f"chart: {os.path.relpath(CHART, ROOT)}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--trace", help="replay this trace file in the benchmark "
+                        "(the programs always replay the built-in trace)")
+    parser.add_argument("--repetitions", type=int, default=10)
+    parser.add_argument("--no-build", action="store_true", help="use the existing build/bench")
+    args = parser.parse_args()
+    if args.repetitions < 1:
+        fail("--repetitions must be at least 1")
+    trace = os.path.abspath(args.trace) if args.trace else None
+
+    if not args.no_build:
+        build()
+    results, skipped, trace_name = run_benchmarks(args.repetitions, trace)
+    if not results:
+        fail("the benchmark reported no results")
+    print_table(results, skipped, trace_name, args.repetitions)
+
+    programs, missing = present_programs()
+    rss = peak_rss(programs)
+    times = process_times(programs)
+    print_processes(programs, missing, rss, times)
+    write_chart(results, trace_name, args.repetitions, programs, times)
+
+
+if __name__ == "__main__":
+    main()
