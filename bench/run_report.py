@@ -322,6 +322,8 @@ def main():
         build()
     results, skipped, trace_name = run_benchmarks(args.repetitions, trace)
     if not results:
+        for name, message in skipped.items():
+            print(f"skipped {label(name)}: {message}")
         fail("the benchmark reported no results")
     print_table(results, skipped, trace_name, args.repetitions)
 
