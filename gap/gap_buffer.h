@@ -43,5 +43,8 @@ struct GapBuffer {
   PersistentList<LineBreaks> rightBreaks; // the arrays of rightTexts, element for element
 };
 
+// A list cell is its count, the next cell and one handle: pushing a piece costs two such cells.
+static_assert(sizeof(ListCell<Text>) == 24 && sizeof(ListCell<LineBreaks>) == 24);
+
 // The empty buffer: cursor 0, lineCount 0, no pieces.
 [[nodiscard]] inline GapBuffer emptyGapBuffer() noexcept { return GapBuffer(); }
