@@ -78,9 +78,10 @@ NodeRef joinLeaves(const Leaf& a, const Leaf& b) {
   return makeLeaf(std::move(text), std::move(breaks));
 }
 
-InsertResult rebuildAfterLeft(std::int32_t leftChars, std::int32_t leftLineBreaks,
-                              const NodeRef& right, std::int32_t chars, std::int32_t entries,
-                              InsertResult r) {
+namespace rebuild_detail {
+
+InsertResult afterLeft(std::int32_t leftChars, std::int32_t leftLineBreaks, const NodeRef& right,
+                       std::int32_t chars, std::int32_t entries, InsertResult r) {
   switch (r.outcome) {
     case SameShape:
       if (isLeaf(r.node) && isLeaf(right) && fitTogether(asLeaf(*r.node), asLeaf(*right)))
@@ -142,7 +143,7 @@ InsertResult rebuildAfterLeft(std::int32_t leftChars, std::int32_t leftLineBreak
   __builtin_unreachable();
 }
 
-InsertResult rebuildAfterRight(const NodeRef& left, InsertResult r) {
+InsertResult afterRight(const NodeRef& left, InsertResult r) {
   switch (r.outcome) {
     case SameShape:
       if (isLeaf(left) && isLeaf(r.node) && fitTogether(asLeaf(*left), asLeaf(*r.node)))
@@ -198,12 +199,14 @@ InsertResult rebuildAfterRight(const NodeRef& left, InsertResult r) {
   __builtin_unreachable();
 }
 
-InsertResult rebuildUnary(InsertResult r) {
+InsertResult unary(InsertResult r) {
   if (r.outcome != Split) return {r.outcome, makeUnary(std::move(r.node))};
   if (r.node.kind() == NodeKind::LeafPair) return {Split, binaryOfPair(std::move(r.node))};
   if (r.node.kind() == NodeKind::Ternary) return {Split, binaryOfTernary(std::move(r.node))};
   return {Split, makeUnary(std::move(r.node))};
 }
+
+}  // namespace rebuild_detail
 
 NodeRef resolveRoot(InsertResult r) {
   switch (r.outcome) {

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include "rope/measure.h"
 #include "rope/rope_node.h"
 
 // Leaf(text of a ++ text of b, array of a ++ (array of b + length of a's text)).
@@ -35,9 +36,10 @@
 //                                                               (U(t1) is r's own child)
 //   Merged     r = U(x), right = U(y)                Merged, U(B(x, y))
 //   Merged     otherwise                             Merged, B(r, right)
-[[nodiscard]] InsertResult rebuildAfterLeft(std::int32_t leftChars, std::int32_t leftLineBreaks,
-                                            const NodeRef& right, std::int32_t chars,
-                                            std::int32_t entries, InsertResult r);
+[[nodiscard]] inline InsertResult rebuildAfterLeft(std::int32_t leftChars,
+                                                   std::int32_t leftLineBreaks, const NodeRef& right,
+                                                   std::int32_t chars, std::int32_t entries,
+                                                   InsertResult r);
 
 // For a `BinaryNode` with subtree `left` whose `right` was replaced by `r`. In order:
 //   SameShape  left, r leaves that fit together      Merged, joinLeaves(left, r)
@@ -52,17 +54,52 @@
 //                                                               the counts cached in `left`
 //   Merged     left = <U(t1), <t2, t3>>, r = U(U(t4))           Merged, U(B(B(t1, t2), B(t3, t4)))
 //   Merged     otherwise                             Merged, B(left, r)
-[[nodiscard]] InsertResult rebuildAfterRight(const NodeRef& left, InsertResult r);
+[[nodiscard]] inline InsertResult rebuildAfterRight(const NodeRef& left, InsertResult r);
 
 // For a `UnaryNode` whose child was replaced by `r`:
 //   SameShape or Merged   the same outcome, U(r)
 //   Split  r = LeafPair(1, 2)     Split, <Leaf 1, Leaf 2> with the counts of piece 1
 //   Split  r = Ternary(x, y, z)   Split, B(B(x, y), U(z))
 //   Split  r permanent            Split, U(r)
-[[nodiscard]] InsertResult rebuildUnary(InsertResult r);
+[[nodiscard]] inline InsertResult rebuildUnary(InsertResult r);
 
 // The new root from what the insertion into the old root reported:
 //   Merged  r = U(x): x (the rope loses its unary top); otherwise r
 //   Split   r = LeafPair: as in rebuildUnary; r = Ternary(x, y, z): B(B(x, y), U(z)); else r
 //   SameShape  r
 [[nodiscard]] NodeRef resolveRoot(InsertResult r);
+
+// Each table in full, out of line. The inline functions below take the common `SameShape` row
+// without a join on the spot and hand every other case to these.
+namespace rebuild_detail {
+[[nodiscard]] InsertResult afterLeft(std::int32_t leftChars, std::int32_t leftLineBreaks,
+                                     const NodeRef& right, std::int32_t chars, std::int32_t entries,
+                                     InsertResult r);
+[[nodiscard]] InsertResult afterRight(const NodeRef& left, InsertResult r);
+[[nodiscard]] InsertResult unary(InsertResult r);
+}  // namespace rebuild_detail
+
+[[gnu::always_inline]] inline InsertResult rebuildAfterLeft(std::int32_t leftChars, std::int32_t leftLineBreaks,
+                                     const NodeRef& right, std::int32_t chars, std::int32_t entries,
+                                     InsertResult r) {
+  if (r.outcome == InsertOutcome::SameShape &&
+      (r.node.kind() != NodeKind::Leaf || right.kind() != NodeKind::Leaf)) {
+    // No join is possible. The left subtree gained exactly the inserted characters and entries.
+    return {InsertOutcome::SameShape,
+            makeBinaryWithCounts(checkedAdd(leftChars, chars), checkedAdd(leftLineBreaks, entries),
+                                 std::move(r.node), right)};
+  }
+  return rebuild_detail::afterLeft(leftChars, leftLineBreaks, right, chars, entries, std::move(r));
+}
+
+[[gnu::always_inline]] inline InsertResult rebuildAfterRight(const NodeRef& left, InsertResult r) {
+  if (r.outcome == InsertOutcome::SameShape &&
+      (left.kind() != NodeKind::Leaf || r.node.kind() != NodeKind::Leaf))
+    return {InsertOutcome::SameShape, makeBinary(left, std::move(r.node))};  // no join possible
+  return rebuild_detail::afterRight(left, std::move(r));
+}
+
+[[gnu::always_inline]] inline InsertResult rebuildUnary(InsertResult r) {
+  if (r.outcome != InsertOutcome::Split) return {r.outcome, makeUnary(std::move(r.node))};
+  return rebuild_detail::unary(std::move(r));
+}

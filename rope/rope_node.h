@@ -76,6 +76,9 @@ class NodeRef {
   // yet shared); null otherwise.
   RopeNode* soleOwned() const noexcept { return node_->owners == 1 ? node_ : nullptr; }
 
+  // Gives up the owner this handle holds without dropping it; the caller takes it over.
+  RopeNode* release() noexcept { return std::exchange(node_, nullptr); }
+
  private:
   explicit NodeRef(RopeNode* node) noexcept : node_(node) {}
 

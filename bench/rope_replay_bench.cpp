@@ -1,0 +1,25 @@
+// One whole replay of the trace into the persistent line rope per iteration, beside the
+// std::string baseline in the same binary. The rope starts empty in every iteration and is
+// released at its end; the program's own rope code runs, with the empty probe.
+#include <benchmark/benchmark.h>
+
+#include "bench/replay_benchmark.h"
+#include "rope/line_rope.h"
+#include "trace/replay_loop.h"
+
+namespace {
+
+void BM_LineRopeReplay(benchmark::State& state) {
+  runReplays(state, [](auto patches) {
+    LineRope rope;
+    replayTrace(rope, patches, [](const LineRope& current, std::int32_t position, const Text& text,
+                                  const LineBreaks& breaks) {
+      return insert(current, text, breaks, position);
+    });
+    return rope;
+  });
+}
+
+}  // namespace
+
+BENCHMARK(BM_LineRopeReplay)->Unit(benchmark::kMicrosecond);
