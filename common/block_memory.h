@@ -2,11 +2,58 @@
 //
 // Every block is allocated here and given back here with its size, so the allocation scheme
 // can change in one place.
+//
+// The replays make and drop a few blocks of a handful of sizes per insertion (the nodes or
+// cells of one path, a leaf's or piece's text and array), so blocks up to `PooledBlockBytes`
+// are kept, once given back, on a free list per 16-byte size class and handed out again from
+// there: a pop or a push instead of a trip through the general heap. Larger blocks go to the
+// heap directly. Kept blocks are not returned to the heap. The lists are per thread, so the
+// scheme needs no lock; a block given back on another thread joins that thread's list.
 #pragma once
 
 #include <cstddef>
 #include <new>
 
-[[nodiscard]] inline void* allocateBlock(std::size_t bytes) { return ::operator new(bytes); }
+inline constexpr std::size_t PooledBlockBytes = 2048;
 
-inline void freeBlock(void* block, std::size_t bytes) noexcept { ::operator delete(block, bytes); }
+namespace block_memory_detail {
+
+inline constexpr std::size_t SizeClassBytes = 16;
+
+struct FreeBlock {
+  FreeBlock* next;
+};
+
+inline thread_local FreeBlock* freeLists[PooledBlockBytes / SizeClassBytes + 1];
+
+// The class of a block of `bytes`; a block of 0 bytes takes the smallest, which has room for
+// the list link.
+inline std::size_t sizeClass(std::size_t bytes) noexcept {
+  return bytes == 0 ? 1 : (bytes + SizeClassBytes - 1) / SizeClassBytes;
+}
+
+}  // namespace block_memory_detail
+
+// The block is given back with `freeBlock` and the same `bytes`.
+[[nodiscard]] inline void* allocateBlock(std::size_t bytes) {
+  using namespace block_memory_detail;
+  if (bytes > PooledBlockBytes) return ::operator new(bytes);
+  const std::size_t c = sizeClass(bytes);
+  if (FreeBlock* block = freeLists[c]) {
+    freeLists[c] = block->next;
+    return block;
+  }
+  return ::operator new(c * SizeClassBytes);
+}
+
+inline void freeBlock(void* block, std::size_t bytes) noexcept {
+  using namespace block_memory_detail;
+  if (bytes > PooledBlockBytes) {
+    ::operator delete(block, bytes);
+    return;
+  }
+  const std::size_t c = sizeClass(bytes);
+  auto* kept = static_cast<FreeBlock*>(block);
+  kept->next = freeLists[c];
+  freeLists[c] = kept;
+}
