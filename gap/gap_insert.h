@@ -33,6 +33,7 @@
   std::int32_t low = 0;
   std::int32_t high = breaks.count() - 1;
   while (low <= high) {
+    // 0 <= low <= high < count here, so the midpoint cannot overflow.
     const std::int32_t mid = low + (high - low) / 2;
     const std::int32_t entry = breaks.at(mid);
     if (entry == sought) return mid;
