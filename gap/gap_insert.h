@@ -23,6 +23,7 @@
 #include "gap/break_recipe.h"
 #include "gap/gap_buffer.h"
 #include "gap/gap_probe.h"
+#include "gap/splice_text.h"
 
 // The index of the last entry of `breaks` smaller than `f`, or -1 when there is none: a binary
 // search for f - 1, whose exact hit belongs to the prefix (a break on the prefix's last
@@ -100,8 +101,7 @@ template <class Probe>
 
   if (checkedAdd(sText.length(), n) <= JoinCharLimit &&
       checkedAdd(sCount, t) <= JoinBreakLimit) {
-    Text joined = joinTextList({TextRun::slice(sText, 0, f), TextRun::whole(text),
-                                TextRun::slice(sText, f, suffixLength)});
+    Text joined = spliceText(sText, f, text);
     LineBreaks breaks =
         sCount > 0
             ? assemble(probe, checkedAdd(sCount, t), BreakRecipe::splice(k, sBreaks, textBreaks, f, n))

@@ -12,6 +12,7 @@
 #include "common/line_breaks_of.h"
 #include "gap/gap_probe.h"
 #include "gap/gap_verify.h"
+#include "gap/splice_text.h"
 
 // Paths print as their number in failure messages.
 static void PrintTo(GapPath path, std::ostream* out) { *out << "path " << static_cast<int>(path); }
@@ -254,6 +255,21 @@ TEST(GapSplitIndex, LastEntryBeforeTheCut) {
                        Case{10, 2}, Case{50, 2}})
     EXPECT_EQ(splitIndex(breaks, c.f), c.k) << "f = " << c.f;
   EXPECT_EQ(splitIndex(LineBreaks(), 5), -1);
+}
+
+TEST(GapSpliceText, TextPutInsideAPiece) {
+  const Text piece = Text::copyOf("abcd"), text = Text::copyOf("XY");
+  EXPECT_EQ(spliceText(piece, 2, text).view(), "abXYcd");
+  EXPECT_EQ(spliceText(piece, 0, text).view(), "XYabcd");
+  EXPECT_EQ(spliceText(piece, 4, text).view(), "abcdXY");
+  for (std::int32_t outside : {-1, 5}) {
+    try {
+      (void)spliceText(piece, outside, text);
+      ADD_FAILURE() << "no failure at " << outside;
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.kind(), FailureKind::Subscript);
+    }
+  }
 }
 
 // The hot path shares everything it does not replace: after a one-piece cut after the gap the

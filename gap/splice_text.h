@@ -1,0 +1,32 @@
+// `spliceText`: a piece's text with another text put inside it, as one new text.
+//
+// The *one piece* cut makes this for nearly every insertion away from the gap, so it is
+// written out for its three parts instead of going through a general list join.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "common/checked.h"
+#include "common/text.h"
+
+// Characters [0, f) of `piece`, then `text`, then characters [f, end) of `piece`, copied once
+// into a text of the total length. Requires 0 <= f <= len(piece) (`Subscript`); a result of
+// 2^31 characters or more raises `Size` before anything is allocated.
+[[nodiscard]] inline Text spliceText(const Text& piece, std::int32_t f, const Text& text) {
+  if (static_cast<std::uint32_t>(f) > static_cast<std::uint32_t>(piece.length())) [[unlikely]]
+    raiseSubscript();
+  const std::int64_t length = std::int64_t{piece.length()} + text.length();
+  if (length > MaxSequenceLength) [[unlikely]]
+    raiseSize();
+  if (length == 0) return Text();
+  char* chars;
+  Text spliced = Text::allocate(static_cast<std::int32_t>(length), chars);
+  const auto head = static_cast<std::size_t>(f);
+  const auto middle = static_cast<std::size_t>(text.length());
+  std::memcpy(chars, piece.data(), head);
+  std::memcpy(chars + head, text.data(), middle);
+  std::memcpy(chars + head + middle, piece.data() + head,
+              static_cast<std::size_t>(piece.length()) - head);
+  return spliced;
+}
