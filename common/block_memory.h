@@ -24,31 +24,31 @@ struct FreeBlock {
   FreeBlock* next;
 };
 
-inline thread_local FreeBlock* freeLists[PooledBlockBytes / SizeClassBytes + 1];
+inline thread_local FreeBlock* freeLists[PooledBlockBytes / SizeClassBytes];
 
-// The class of a block of `bytes`; a block of 0 bytes takes the smallest, which has room for
-// the list link.
-inline std::size_t sizeClass(std::size_t bytes) noexcept {
-  return bytes == 0 ? 1 : (bytes + SizeClassBytes - 1) / SizeClassBytes;
-}
+// Class c holds blocks of (c + 1) * SizeClassBytes bytes.
+inline std::size_t sizeClass(std::size_t bytes) noexcept { return (bytes - 1) / SizeClassBytes; }
+
+// Blocks of 1 to PooledBlockBytes bytes are pooled; one compare, since 0 - 1 wraps around.
+inline bool pooled(std::size_t bytes) noexcept { return bytes - 1 < PooledBlockBytes; }
 
 }  // namespace block_memory_detail
 
 // The block is given back with `freeBlock` and the same `bytes`.
 [[nodiscard]] inline void* allocateBlock(std::size_t bytes) {
   using namespace block_memory_detail;
-  if (bytes > PooledBlockBytes) return ::operator new(bytes);
+  if (!pooled(bytes)) return ::operator new(bytes);
   const std::size_t c = sizeClass(bytes);
   if (FreeBlock* block = freeLists[c]) {
     freeLists[c] = block->next;
     return block;
   }
-  return ::operator new(c * SizeClassBytes);
+  return ::operator new((c + 1) * SizeClassBytes);
 }
 
 inline void freeBlock(void* block, std::size_t bytes) noexcept {
   using namespace block_memory_detail;
-  if (bytes > PooledBlockBytes) {
+  if (!pooled(bytes)) {
     ::operator delete(block, bytes);
     return;
   }
