@@ -205,6 +205,6 @@ enum class InsertOutcome : std::uint8_t {
 };
 
 struct InsertResult {
-  InsertOutcome outcome;
+  InsertOutcome outcome = InsertOutcome::SameShape;
   NodeRef node;
 };
