@@ -13,10 +13,9 @@ namespace {
 void BM_GapBufferReplay(benchmark::State& state) {
   runReplays(state, [](auto patches) {
     GapBuffer buffer = emptyGapBuffer();
-    replayTrace(buffer, patches, [](const GapBuffer& current, std::int32_t position,
-                                    const Text& text, const LineBreaks& breaks) {
-      return insert(current, position, text, breaks);
-    });
+    replayTrace(buffer, patches,
+                [](const GapBuffer& current, std::int32_t position, const Text& text,
+                   const LineBreaks& breaks) { return insert(current, position, text, breaks); });
     return buffer;
   });
 }

@@ -33,13 +33,14 @@ inline constexpr int BreakRecipeKindCount = 8;
 
 struct BreakRecipe {
   BreakRecipeKind kind;
-  const LineBreaks* a;             // A: every kind
-  const LineBreaks* b = nullptr;   // B, or M for Splice
-  std::int32_t index = 0;          // k, or d for ConcatTail and TailFrom
-  std::int32_t shift = 0;          // s, or s1 for ConcatTail and Splice
-  std::int32_t secondShift = 0;    // s0 for ConcatTail, s2 for Splice
+  const LineBreaks* a;            // A: every kind
+  const LineBreaks* b = nullptr;  // B, or M for Splice
+  std::int32_t index = 0;         // k, or d for ConcatTail and TailFrom
+  std::int32_t shift = 0;         // s, or s1 for ConcatTail and Splice
+  std::int32_t secondShift = 0;   // s0 for ConcatTail, s2 for Splice
 
-  [[nodiscard]] static BreakRecipe concat(const LineBreaks& a, const LineBreaks& b, std::int32_t s) {
+  [[nodiscard]] static BreakRecipe concat(const LineBreaks& a, const LineBreaks& b,
+                                          std::int32_t s) {
     return {BreakRecipeKind::Concat, &a, &b, 0, s, 0};
   }
   [[nodiscard]] static BreakRecipe concatHead(std::int32_t k, const LineBreaks& a,

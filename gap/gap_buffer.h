@@ -35,12 +35,12 @@ inline constexpr std::int32_t JoinCharLimit = 1024;
 inline constexpr std::int32_t JoinBreakLimit = 32;
 
 struct GapBuffer {
-  std::int32_t cursor = 0;     // characters in all pieces before the gap
-  std::int32_t lineCount = 0;  // entries in the arrays of all pieces before the gap
-  PersistentList<Text> leftTexts;         // first: the piece that ends at the gap
-  PersistentList<LineBreaks> leftBreaks;  // the arrays of leftTexts, element for element
-  PersistentList<Text> rightTexts;        // first: the piece that starts at the gap
-  PersistentList<LineBreaks> rightBreaks; // the arrays of rightTexts, element for element
+  std::int32_t cursor = 0;                 // characters in all pieces before the gap
+  std::int32_t lineCount = 0;              // entries in the arrays of all pieces before the gap
+  PersistentList<Text> leftTexts;          // first: the piece that ends at the gap
+  PersistentList<LineBreaks> leftBreaks;   // the arrays of leftTexts, element for element
+  PersistentList<Text> rightTexts;         // first: the piece that starts at the gap
+  PersistentList<LineBreaks> rightBreaks;  // the arrays of rightTexts, element for element
 };
 
 // A list cell is its count, the next cell and one handle: pushing a piece costs two such cells.

@@ -99,41 +99,45 @@ template <class Probe>
   const std::int32_t k = splitIndex(sBreaks, f);
   const std::int32_t p = checkedAdd(k, 1);
 
-  if (checkedAdd(sText.length(), n) <= JoinCharLimit &&
-      checkedAdd(sCount, t) <= JoinBreakLimit) {
+  if (checkedAdd(sText.length(), n) <= JoinCharLimit && checkedAdd(sCount, t) <= JoinBreakLimit) {
     Text joined = spliceText(sText, f, text);
-    LineBreaks breaks =
-        sCount > 0
-            ? assemble(probe, checkedAdd(sCount, t), BreakRecipe::splice(k, sBreaks, textBreaks, f, n))
-            : assemble(probe, t, BreakRecipe::shiftUp(textBreaks, f));
+    LineBreaks breaks = sCount > 0 ? assemble(probe, checkedAdd(sCount, t),
+                                              BreakRecipe::splice(k, sBreaks, textBreaks, f, n))
+                                   : assemble(probe, t, BreakRecipe::shiftUp(textBreaks, f));
     return {CutRule::OnePiece, p, std::move(joined), std::move(breaks), Text(), LineBreaks()};
   }
   // The line-break sides of the next two tests compare k, the index of the prefix's last break,
   // not the count p: prefix + text can reach 33 entries, text + suffix at most 31.
   if (checkedAdd(f, n) <= JoinCharLimit && checkedAdd(k, t) <= JoinBreakLimit) {
     Text headText = joinTextList({TextRun::slice(sText, 0, f), TextRun::whole(text)});
-    LineBreaks headBreaks =
-        k >= 0 ? assemble(probe, checkedAdd(p, t), BreakRecipe::concatHead(k, sBreaks, textBreaks, f))
-               : assemble(probe, t, BreakRecipe::shiftUp(textBreaks, f));
+    LineBreaks headBreaks = k >= 0 ? assemble(probe, checkedAdd(p, t),
+                                              BreakRecipe::concatHead(k, sBreaks, textBreaks, f))
+                                   : assemble(probe, t, BreakRecipe::shiftUp(textBreaks, f));
     Text suffix = sliceText(sText, f, suffixLength);
     LineBreaks suffixBreaks =
         k >= 0 ? assemble(probe, checkedSub(sCount, p), BreakRecipe::tailAfter(k, sBreaks, f))
                : assemble(probe, sCount, BreakRecipe::shiftDown(sBreaks, f));
-    return {CutRule::TextJoinsPrefix, p, std::move(headText), std::move(headBreaks),
-            std::move(suffix), std::move(suffixBreaks)};
+    return {CutRule::TextJoinsPrefix, p,
+            std::move(headText),      std::move(headBreaks),
+            std::move(suffix),        std::move(suffixBreaks)};
   }
   if (checkedAdd(n, suffixLength) <= JoinCharLimit &&
       checkedAdd(checkedSub(sCount, k), t) <= JoinBreakLimit) {
     Text tailText = joinTextList({TextRun::whole(text), TextRun::slice(sText, f, suffixLength)});
     LineBreaks tailBreaks = assemble(probe, checkedSub(checkedAdd(t, sCount), p),
                                      BreakRecipe::concatTail(textBreaks, sBreaks, p, f, n));
-    return {CutRule::TextJoinsSuffix, p, sliceText(sText, 0, f), prefixBreaks(sBreaks, p),
-            std::move(tailText), std::move(tailBreaks)};
+    return {CutRule::TextJoinsSuffix, p,
+            sliceText(sText, 0, f),   prefixBreaks(sBreaks, p),
+            std::move(tailText),      std::move(tailBreaks)};
   }
   LineBreaks suffixBreaks =
       assemble(probe, checkedSub(sCount, p), BreakRecipe::tailFrom(sBreaks, p, f));
-  return {CutRule::ThreePieces, p, sliceText(sText, 0, f), prefixBreaks(sBreaks, p),
-          sliceText(sText, f, suffixLength), std::move(suffixBreaks)};
+  return {CutRule::ThreePieces,
+          p,
+          sliceText(sText, 0, f),
+          prefixBreaks(sBreaks, p),
+          sliceText(sText, f, suffixLength),
+          std::move(suffixBreaks)};
 }
 
 template <class Probe>
@@ -143,8 +147,12 @@ template <class Probe>
   const std::int32_t t = textBreaks.count();
   if (buffer.leftTexts.empty()) {
     probe.path(GapPath::GapEmpty);
-    return {n, t, TextList::push(text, TextList()), BreaksList::push(textBreaks, BreaksList()),
-            buffer.rightTexts, buffer.rightBreaks};
+    return {n,
+            t,
+            TextList::push(text, TextList()),
+            BreaksList::push(textBreaks, BreaksList()),
+            buffer.rightTexts,
+            buffer.rightBreaks};
   }
   const std::int32_t cursor = checkedAdd(buffer.cursor, n);
   const std::int32_t lineCount = checkedAdd(buffer.lineCount, t);
@@ -154,21 +162,26 @@ template <class Probe>
     probe.path(GapPath::GapJoin);
     LineBreaks joinedBreaks = assemble(probe, checkedAdd(hBreaks.count(), t),
                                        BreakRecipe::concat(hBreaks, textBreaks, hText.length()));
-    return {cursor, lineCount,
+    return {cursor,
+            lineCount,
             TextList::push(joinTexts(hText, text), TextList::share(buffer.leftTexts.view().rest())),
             BreaksList::push(std::move(joinedBreaks),
                              BreaksList::share(buffer.leftBreaks.view().rest())),
-            buffer.rightTexts, buffer.rightBreaks};
+            buffer.rightTexts,
+            buffer.rightBreaks};
   }
   probe.path(GapPath::GapNew);
-  return {cursor, lineCount, TextList::push(text, buffer.leftTexts),
-          BreaksList::push(textBreaks, buffer.leftBreaks), buffer.rightTexts, buffer.rightBreaks};
+  return {cursor,
+          lineCount,
+          TextList::push(text, buffer.leftTexts),
+          BreaksList::push(textBreaks, buffer.leftBreaks),
+          buffer.rightTexts,
+          buffer.rightBreaks};
 }
 
 template <class Probe>
 [[nodiscard]] GapBuffer moveGapRight(const GapBuffer& buffer, std::int32_t position,
-                                     const Text& text, const LineBreaks& textBreaks,
-                                     Probe& probe) {
+                                     const Text& text, const LineBreaks& textBreaks, Probe& probe) {
   std::int32_t cursor = buffer.cursor;
   std::int32_t lineCount = buffer.lineCount;
   TextList leftTexts = buffer.leftTexts;
@@ -179,8 +192,12 @@ template <class Probe>
     if (rightTexts.empty()) {
       // Past the last piece: the text is appended at the end of the whole text.
       probe.path(GapPath::RightBeyondEnd);
-      return {cursor, lineCount, std::move(leftTexts), std::move(leftBreaks),
-              TextList::push(text, TextList()), BreaksList::push(textBreaks, BreaksList())};
+      return {cursor,
+              lineCount,
+              std::move(leftTexts),
+              std::move(leftBreaks),
+              TextList::push(text, TextList()),
+              BreaksList::push(textBreaks, BreaksList())};
     }
     const Text& sText = rightTexts.first();
     const LineBreaks& sBreaks = rightBreaks.first();
@@ -217,15 +234,20 @@ template <class Probe>
     // The position is the end of S: the text goes right after it; the gap stays before S.
     if (passesJoinTest(sText, sBreaks, text, textBreaks)) {
       probe.path(GapPath::RightEndJoin);
-      LineBreaks joinedBreaks =
-          assemble(probe, checkedAdd(sBreaks.count(), textBreaks.count()),
-                   BreakRecipe::concat(sBreaks, textBreaks, sText.length()));
-      return {cursor, lineCount, std::move(leftTexts), std::move(leftBreaks),
+      LineBreaks joinedBreaks = assemble(probe, checkedAdd(sBreaks.count(), textBreaks.count()),
+                                         BreakRecipe::concat(sBreaks, textBreaks, sText.length()));
+      return {cursor,
+              lineCount,
+              std::move(leftTexts),
+              std::move(leftBreaks),
               TextList::push(joinTexts(sText, text), TextList::share(restTexts)),
               BreaksList::push(std::move(joinedBreaks), BreaksList::share(restBreaks))};
     }
     probe.path(GapPath::RightEndNew);
-    return {cursor, lineCount, std::move(leftTexts), std::move(leftBreaks),
+    return {cursor,
+            lineCount,
+            std::move(leftTexts),
+            std::move(leftBreaks),
             TextList::push(sText, TextList::push(text, TextList::share(restTexts))),
             BreaksList::push(sBreaks, BreaksList::push(textBreaks, BreaksList::share(restBreaks)))};
   }
@@ -237,7 +259,10 @@ template <class Probe>
   switch (cut.rule) {
     case CutRule::OnePiece:
       probe.path(GapPath::RightCutOne);
-      return {cursor, lineCount, std::move(leftTexts), std::move(leftBreaks),
+      return {cursor,
+              lineCount,
+              std::move(leftTexts),
+              std::move(leftBreaks),
               TextList::push(std::move(cut.before), TextList::share(restTexts)),
               BreaksList::push(std::move(cut.beforeBreaks), BreaksList::share(restBreaks))};
     case CutRule::TextJoinsPrefix:
@@ -264,7 +289,10 @@ template <class Probe>
     leftTexts = TextList::push(text, std::move(leftTexts));
     leftBreaks = BreaksList::push(textBreaks, std::move(leftBreaks));
   }
-  return {cursor, lineCount, std::move(leftTexts), std::move(leftBreaks),
+  return {cursor,
+          lineCount,
+          std::move(leftTexts),
+          std::move(leftBreaks),
           TextList::push(std::move(cut.after), TextList::share(restTexts)),
           BreaksList::push(std::move(cut.afterBreaks), BreaksList::share(restBreaks))};
 }
@@ -284,8 +312,12 @@ template <class Probe>
     if (leftTexts.empty()) {
       // Before the first piece: the text is put at the start of the whole text.
       probe.path(GapPath::LeftBeforeStart);
-      return {n, t, TextList::push(text, TextList()), BreaksList::push(textBreaks, BreaksList()),
-              std::move(rightTexts), std::move(rightBreaks)};
+      return {n,
+              t,
+              TextList::push(text, TextList()),
+              BreaksList::push(textBreaks, BreaksList()),
+              std::move(rightTexts),
+              std::move(rightBreaks)};
     }
     const Text& sText = leftTexts.first();
     const LineBreaks& sBreaks = leftBreaks.first();
@@ -327,15 +359,20 @@ template <class Probe>
       probe.path(GapPath::LeftStartJoin);
       LineBreaks joinedBreaks = assemble(probe, checkedAdd(t, sBreaks.count()),
                                          BreakRecipe::concat(textBreaks, sBreaks, n));
-      return {cursor, lineCount, TextList::push(joinTexts(text, sText), TextList::share(restTexts)),
+      return {cursor,
+              lineCount,
+              TextList::push(joinTexts(text, sText), TextList::share(restTexts)),
               BreaksList::push(std::move(joinedBreaks), BreaksList::share(restBreaks)),
-              std::move(rightTexts), std::move(rightBreaks)};
+              std::move(rightTexts),
+              std::move(rightBreaks)};
     }
     probe.path(GapPath::LeftStartNew);
-    return {cursor, lineCount,
+    return {cursor,
+            lineCount,
             TextList::push(sText, TextList::push(text, TextList::share(restTexts))),
             BreaksList::push(sBreaks, BreaksList::push(textBreaks, BreaksList::share(restBreaks))),
-            std::move(rightTexts), std::move(rightBreaks)};
+            std::move(rightTexts),
+            std::move(rightBreaks)};
   }
 
   // The position lies strictly inside S, the piece before the gap.
@@ -345,10 +382,12 @@ template <class Probe>
   switch (cut.rule) {
     case CutRule::OnePiece:
       probe.path(GapPath::LeftCutOne);
-      return {checkedAdd(cursor, n), checkedAdd(lineCount, t),
+      return {checkedAdd(cursor, n),
+              checkedAdd(lineCount, t),
               TextList::push(std::move(cut.before), TextList::share(restTexts)),
               BreaksList::push(std::move(cut.beforeBreaks), BreaksList::share(restBreaks)),
-              std::move(rightTexts), std::move(rightBreaks)};
+              std::move(rightTexts),
+              std::move(rightBreaks)};
     case CutRule::TextJoinsPrefix:
       probe.path(GapPath::LeftCutPrefix);
       cursor = checkedAdd(position, n);
@@ -374,7 +413,10 @@ template <class Probe>
     newLeftTexts = TextList::push(text, std::move(newLeftTexts));
     newLeftBreaks = BreaksList::push(textBreaks, std::move(newLeftBreaks));
   }
-  return {cursor, lineCount, std::move(newLeftTexts), std::move(newLeftBreaks),
+  return {cursor,
+          lineCount,
+          std::move(newLeftTexts),
+          std::move(newLeftBreaks),
           TextList::push(std::move(cut.after), std::move(rightTexts)),
           BreaksList::push(std::move(cut.afterBreaks), std::move(rightBreaks))};
 }
@@ -385,8 +427,8 @@ template <class Probe>
 // Requires text non-empty and textBreaks = lineBreaksOf(text). A position below 0 puts the
 // text at the start, one beyond the end appends it. The argument buffer stays unchanged.
 template <class Probe>
-[[nodiscard]] GapBuffer insertWith(const GapBuffer& buffer, std::int32_t position,
-                                   const Text& text, const LineBreaks& textBreaks, Probe& probe) {
+[[nodiscard]] GapBuffer insertWith(const GapBuffer& buffer, std::int32_t position, const Text& text,
+                                   const LineBreaks& textBreaks, Probe& probe) {
   if (position == buffer.cursor) return gap_detail::insertAtGap(buffer, text, textBreaks, probe);
   if (position > buffer.cursor)
     return gap_detail::moveGapRight(buffer, position, text, textBreaks, probe);

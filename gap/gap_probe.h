@@ -44,8 +44,8 @@ struct NoGapProbe {
 struct CountingGapProbe {
   std::array<std::int64_t, GapPathCount> paths{};
   std::array<std::int64_t, BreakRecipeKindCount> assemblies{};  // by recipe kind
-  std::int64_t emptyAssemblies = 0;   // assemblies of count 0
-  std::int32_t largestAssembly = 0;   // the largest count asked for
+  std::int64_t emptyAssemblies = 0;                             // assemblies of count 0
+  std::int32_t largestAssembly = 0;                             // the largest count asked for
 
   void path(GapPath p) noexcept { ++paths[static_cast<int>(p)]; }
   void assembly(BreakRecipeKind kind, std::int32_t count) noexcept {

@@ -8,9 +8,8 @@ int main() {
   runProgram(StandardOutput::Prepared, [] {
     // The frame ends the process without returning here, so the final buffer is never torn down.
     GapBuffer buffer = emptyGapBuffer();
-    replayEditTrace(buffer, [](const GapBuffer& current, std::int32_t position, const Text& text,
-                               const LineBreaks& breaks) {
-      return insert(current, position, text, breaks);
-    });
+    replayEditTrace(
+        buffer, [](const GapBuffer& current, std::int32_t position, const Text& text,
+                   const LineBreaks& breaks) { return insert(current, position, text, breaks); });
   });
 }

@@ -17,7 +17,8 @@ std::vector<GapPiece> sidePieces(const PersistentList<Text>& texts,
   std::vector<GapPiece> pieces;
   ListView<Text> t = texts.view();
   ListView<LineBreaks> b = breaks.view();
-  for (; !t.empty() && !b.empty(); t = t.rest(), b = b.rest()) pieces.push_back({t.first(), b.first()});
+  for (; !t.empty() && !b.empty(); t = t.rest(), b = b.rest())
+    pieces.push_back({t.first(), b.first()});
   return pieces;
 }
 

@@ -62,10 +62,10 @@ StatsNode assemblyFigures(const CountingGapProbe& probe) {
     const char* name;
   };
   static constexpr Row Rows[] = {
-      {BreakRecipeKind::Concat, "Concat"},     {BreakRecipeKind::ConcatHead, "ConcatHead"},
+      {BreakRecipeKind::Concat, "Concat"},         {BreakRecipeKind::ConcatHead, "ConcatHead"},
       {BreakRecipeKind::ConcatTail, "ConcatTail"}, {BreakRecipeKind::ShiftUp, "ShiftUp"},
-      {BreakRecipeKind::ShiftDown, "ShiftDown"}, {BreakRecipeKind::Splice, "Splice"},
-      {BreakRecipeKind::TailFrom, "TailFrom"}, {BreakRecipeKind::TailAfter, "TailAfter"},
+      {BreakRecipeKind::ShiftDown, "ShiftDown"},   {BreakRecipeKind::Splice, "Splice"},
+      {BreakRecipeKind::TailFrom, "TailFrom"},     {BreakRecipeKind::TailAfter, "TailAfter"},
   };
   static_assert(std::size(Rows) == BreakRecipeKindCount);
   std::vector<StatsNode> rows;

@@ -13,7 +13,9 @@ using Entries = std::vector<std::int32_t>;
 
 LineBreaks arrayOf(const Entries& entries) { return LineBreaks::copyOf(entries); }
 
-Entries entriesOf(const LineBreaks& breaks) { return {breaks.entries().begin(), breaks.entries().end()}; }
+Entries entriesOf(const LineBreaks& breaks) {
+  return {breaks.entries().begin(), breaks.entries().end()};
+}
 
 FailureKind failureOf(std::int32_t count, const BreakRecipe& recipe) {
   try {
@@ -53,7 +55,8 @@ TEST(GapBreakAssembly, WorkedExamples) {
       {"ShiftUp", BreakRecipe::shiftUp(piece, 4), 3, {6, 11, 13}},
       {"ShiftDown", BreakRecipe::shiftDown(piece, 2), 3, {0, 5, 7}},
   };
-  for (const Case& c : cases) EXPECT_EQ(entriesOf(assembleBreaks(c.count, c.recipe)), c.expected) << c.what;
+  for (const Case& c : cases)
+    EXPECT_EQ(entriesOf(assembleBreaks(c.count, c.recipe)), c.expected) << c.what;
 }
 
 TEST(GapBreakAssembly, CountZeroIsTheSharedEmptyArrayWithoutLookingAtTheRecipe) {
@@ -89,7 +92,8 @@ TEST(GapBreakAssembly, ReadOutsideASourceFailsWithSubscript) {
       {"TailFrom", BreakRecipe::tailFrom(two, 1, 0), 2},
       {"TailAfter", BreakRecipe::tailAfter(0, two, 0), 2},
   };
-  for (const Case& c : cases) EXPECT_EQ(failureOf(c.count, c.recipe), FailureKind::Subscript) << c.what;
+  for (const Case& c : cases)
+    EXPECT_EQ(failureOf(c.count, c.recipe), FailureKind::Subscript) << c.what;
 }
 
 TEST(GapBreakAssembly, EntryOrIndexOutside32BitsFailsWithOverflow) {

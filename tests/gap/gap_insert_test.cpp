@@ -48,7 +48,9 @@ void PrintTo(const Layout& layout, std::ostream* out) {
     for (const PieceValue& p : pieces) {
       *out << " \"";
       for (char c : p.text.size() > 24 ? p.text.substr(0, 20) + "..." : p.text)
-        *out << (c == '\n' ? std::string("\\n") : c == '\r' ? std::string("\\r") : std::string(1, c));
+        *out << (c == '\n'   ? std::string("\\n")
+                 : c == '\r' ? std::string("\\r")
+                             : std::string(1, c));
       *out << "\"(" << p.text.size() << ")[";
       for (std::size_t i = 0; i < p.breaks.size(); ++i) *out << (i ? "," : "") << p.breaks[i];
       *out << "]";
@@ -65,7 +67,8 @@ Layout layoutOf(const GapBuffer& buffer) {
   const std::int64_t before = piecesBeforeGap(buffer);
   std::int64_t index = 0;
   for (const GapPiece& p : gapPieces(buffer)) {
-    PieceValue value{std::string(p.text.view()), {p.breaks.entries().begin(), p.breaks.entries().end()}};
+    PieceValue value{std::string(p.text.view()),
+                     {p.breaks.entries().begin(), p.breaks.entries().end()}};
     (index++ < before ? layout.before : layout.after).push_back(std::move(value));
   }
   return layout;
@@ -76,16 +79,18 @@ Layout layoutOf(const GapBuffer& buffer) {
 GapBuffer bufferOf(const Layout& layout) {
   GapBuffer buffer;
   for (const PieceValue& p : layout.before) {
-    buffer.leftTexts = PersistentList<Text>::push(Text::copyOf(p.text), std::move(buffer.leftTexts));
-    buffer.leftBreaks =
-        PersistentList<LineBreaks>::push(LineBreaks::copyOf(p.breaks), std::move(buffer.leftBreaks));
+    buffer.leftTexts =
+        PersistentList<Text>::push(Text::copyOf(p.text), std::move(buffer.leftTexts));
+    buffer.leftBreaks = PersistentList<LineBreaks>::push(LineBreaks::copyOf(p.breaks),
+                                                         std::move(buffer.leftBreaks));
     buffer.cursor += static_cast<std::int32_t>(p.text.size());
     buffer.lineCount += static_cast<std::int32_t>(p.breaks.size());
   }
   for (auto p = layout.after.rbegin(); p != layout.after.rend(); ++p) {
-    buffer.rightTexts = PersistentList<Text>::push(Text::copyOf(p->text), std::move(buffer.rightTexts));
-    buffer.rightBreaks =
-        PersistentList<LineBreaks>::push(LineBreaks::copyOf(p->breaks), std::move(buffer.rightBreaks));
+    buffer.rightTexts =
+        PersistentList<Text>::push(Text::copyOf(p->text), std::move(buffer.rightTexts));
+    buffer.rightBreaks = PersistentList<LineBreaks>::push(LineBreaks::copyOf(p->breaks),
+                                                          std::move(buffer.rightBreaks));
   }
   return buffer;
 }
