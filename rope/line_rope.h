@@ -39,30 +39,34 @@ class LineRope {
 // Descends by the cached left counts (a position equal to `leftChars` goes right), inserts at
 // the leaf and rebuilds every node of the path on the way back up. Any position is accepted: a
 // negative one reaches the first leaf, one beyond the end the last.
+// The result is written to `result`, the one slot that every level of the path rebuilds in place.
 template <class Probe>
-[[nodiscard]] InsertResult insertInto(const RopeNode& node, std::int32_t position,
-                                      const ProbedInsertion<Probe>& ins) {
+void insertInto(const RopeNode& node, std::int32_t position, const ProbedInsertion<Probe>& ins,
+                InsertResult& result) {
   switch (node.kind) {
     case NodeKind::Binary: {
       const BinaryNode& binary = asBinary(node);
       if (position < binary.leftChars) {
-        InsertResult below = insertInto(*binary.left, position, ins);
-        const bool sameShape = below.outcome == InsertOutcome::SameShape;
-        InsertResult up = rebuildAfterLeft(binary.leftChars, binary.leftLineBreaks, binary.right,
-                                           ins.chars, ins.entries, std::move(below));
-        if (sameShape && up.outcome == InsertOutcome::Merged) ins.probe.joinAfterLeft();
-        return up;
+        insertInto(*binary.left, position, ins, result);
+        const bool sameShape = result.outcome == InsertOutcome::SameShape;
+        rebuildAfterLeft(binary.leftChars, binary.leftLineBreaks, binary.right, ins.chars,
+                         ins.entries, result);
+        if (sameShape && result.outcome == InsertOutcome::Merged) ins.probe.joinAfterLeft();
+        return;
       }
-      InsertResult below = insertInto(*binary.right, checkedSub(position, binary.leftChars), ins);
-      const bool sameShape = below.outcome == InsertOutcome::SameShape;
-      InsertResult up = rebuildAfterRight(binary.left, std::move(below));
-      if (sameShape && up.outcome == InsertOutcome::Merged) ins.probe.joinAfterRight();
-      return up;
+      insertInto(*binary.right, checkedSub(position, binary.leftChars), ins, result);
+      const bool sameShape = result.outcome == InsertOutcome::SameShape;
+      rebuildAfterRight(binary.left, result);
+      if (sameShape && result.outcome == InsertOutcome::Merged) ins.probe.joinAfterRight();
+      return;
     }
     case NodeKind::Unary:
-      return rebuildUnary(insertInto(*asUnary(node).child, position, ins));
+      insertInto(*asUnary(node).child, position, ins, result);
+      rebuildUnary(result);
+      return;
     case NodeKind::Leaf:
-      return insertIntoLeaf(asLeaf(node), position, ins);
+      result = insertIntoLeaf(asLeaf(node), position, ins);
+      return;
     case NodeKind::LeafPair:
     case NodeKind::Ternary:
       break;
@@ -76,7 +80,8 @@ template <class Probe = NoProbe>
 [[nodiscard]] LineRope insert(const LineRope& rope, const Text& text, const LineBreaks& lineBreaks,
                               std::int32_t position, Probe probe = {}) {
   const ProbedInsertion<Probe> ins{{text, lineBreaks, text.length(), lineBreaks.count()}, probe};
-  InsertResult top = insertInto(*rope.root(), position, ins);
+  InsertResult top;
+  insertInto(*rope.root(), position, ins, top);
   if (top.outcome == InsertOutcome::Merged && top.node.kind() == NodeKind::Unary)
     probe.mergedUnaryAtRoot();
   return LineRope(resolveRoot(std::move(top)));

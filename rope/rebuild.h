@@ -8,8 +8,8 @@
 // no other restructuring happens. Notation: B(x, y) = `makeBinary`, U(x) = a new `UnaryNode`,
 // <x, y> = a `BinaryNode` with `left` x and `right` y.
 //
-// Every function consumes the child's result `r` (a node just built, which is taken apart where
-// the rules do so) and shares every other subtree with the old rope. Nothing is copied outside
+// Every step replaces the child's result `r` (a node just built, which is taken apart where the
+// rules do so) with its own, and shares every other subtree with the old rope. Nothing is copied outside
 // the path; each step allocates a constant number of nodes.
 #pragma once
 
@@ -36,10 +36,9 @@
 //                                                               (U(t1) is r's own child)
 //   Merged     r = U(x), right = U(y)                Merged, U(B(x, y))
 //   Merged     otherwise                             Merged, B(r, right)
-[[nodiscard]] inline InsertResult rebuildAfterLeft(std::int32_t leftChars,
-                                                   std::int32_t leftLineBreaks, const NodeRef& right,
-                                                   std::int32_t chars, std::int32_t entries,
-                                                   InsertResult r);
+inline void rebuildAfterLeft(std::int32_t leftChars, std::int32_t leftLineBreaks,
+                             const NodeRef& right, std::int32_t chars, std::int32_t entries,
+                             InsertResult& r);
 
 // For a `BinaryNode` with subtree `left` whose `right` was replaced by `r`. In order:
 //   SameShape  left, r leaves that fit together      Merged, joinLeaves(left, r)
@@ -54,14 +53,14 @@
 //                                                               the counts cached in `left`
 //   Merged     left = <U(t1), <t2, t3>>, r = U(U(t4))           Merged, U(B(B(t1, t2), B(t3, t4)))
 //   Merged     otherwise                             Merged, B(left, r)
-[[nodiscard]] inline InsertResult rebuildAfterRight(const NodeRef& left, InsertResult r);
+inline void rebuildAfterRight(const NodeRef& left, InsertResult& r);
 
 // For a `UnaryNode` whose child was replaced by `r`:
 //   SameShape or Merged   the same outcome, U(r)
 //   Split  r = LeafPair(1, 2)     Split, <Leaf 1, Leaf 2> with the counts of piece 1
 //   Split  r = Ternary(x, y, z)   Split, B(B(x, y), U(z))
 //   Split  r permanent            Split, U(r)
-[[nodiscard]] inline InsertResult rebuildUnary(InsertResult r);
+inline void rebuildUnary(InsertResult& r);
 
 // The new root from what the insertion into the old root reported:
 //   Merged  r = U(x): x (the rope loses its unary top); otherwise r
@@ -79,27 +78,33 @@ namespace rebuild_detail {
 [[nodiscard]] InsertResult unary(InsertResult r);
 }  // namespace rebuild_detail
 
-[[gnu::always_inline]] inline InsertResult rebuildAfterLeft(std::int32_t leftChars, std::int32_t leftLineBreaks,
-                                     const NodeRef& right, std::int32_t chars, std::int32_t entries,
-                                     InsertResult r) {
+[[gnu::always_inline]] inline void rebuildAfterLeft(std::int32_t leftChars,
+                                                  std::int32_t leftLineBreaks, const NodeRef& right,
+                                                  std::int32_t chars, std::int32_t entries,
+                                                  InsertResult& r) {
   if (r.outcome == InsertOutcome::SameShape &&
       (r.node.kind() != NodeKind::Leaf || right.kind() != NodeKind::Leaf)) {
     // No join is possible. The left subtree gained exactly the inserted characters and entries.
-    return {InsertOutcome::SameShape,
-            makeBinaryWithCounts(checkedAdd(leftChars, chars), checkedAdd(leftLineBreaks, entries),
-                                 std::move(r.node), right)};
+    r.node = makeBinaryWithCounts(checkedAdd(leftChars, chars), checkedAdd(leftLineBreaks, entries),
+                                  std::move(r.node), right);
+    return;
   }
-  return rebuild_detail::afterLeft(leftChars, leftLineBreaks, right, chars, entries, std::move(r));
+  r = rebuild_detail::afterLeft(leftChars, leftLineBreaks, right, chars, entries, std::move(r));
 }
 
-[[gnu::always_inline]] inline InsertResult rebuildAfterRight(const NodeRef& left, InsertResult r) {
+[[gnu::always_inline]] inline void rebuildAfterRight(const NodeRef& left, InsertResult& r) {
   if (r.outcome == InsertOutcome::SameShape &&
-      (left.kind() != NodeKind::Leaf || r.node.kind() != NodeKind::Leaf))
-    return {InsertOutcome::SameShape, makeBinary(left, std::move(r.node))};  // no join possible
-  return rebuild_detail::afterRight(left, std::move(r));
+      (left.kind() != NodeKind::Leaf || r.node.kind() != NodeKind::Leaf)) {
+    r.node = makeBinary(left, std::move(r.node));  // no join possible
+    return;
+  }
+  r = rebuild_detail::afterRight(left, std::move(r));
 }
 
-[[gnu::always_inline]] inline InsertResult rebuildUnary(InsertResult r) {
-  if (r.outcome != InsertOutcome::Split) return {r.outcome, makeUnary(std::move(r.node))};
-  return rebuild_detail::unary(std::move(r));
+[[gnu::always_inline]] inline void rebuildUnary(InsertResult& r) {
+  if (r.outcome != InsertOutcome::Split) {
+    r.node = makeUnary(std::move(r.node));
+    return;
+  }
+  r = rebuild_detail::unary(std::move(r));
 }

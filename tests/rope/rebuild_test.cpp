@@ -30,20 +30,21 @@ struct RebuildRow {
 constexpr std::int32_t InsertedChars = 1;
 constexpr std::int32_t InsertedEntries = 0;
 
-InsertResult runStep(RebuildRow& row, NodeRef& root) {
-  InsertResult child{row.childOutcome, std::move(row.r)};
+InsertResult runStep(RebuildRow& row) {
+  InsertResult r{row.childOutcome, std::move(row.r)};
   switch (row.step) {
     case Step::AfterLeft: {
       // The old node's counts: those of the child's subtree before the "+" went in.
-      const RopeMeasure now = child.node.get()->isTemporary() ? RopeMeasure{0, 0} : measure(*child.node);
-      return rebuildAfterLeft(now.chars - InsertedChars, now.lineBreaks - InsertedEntries, row.sibling,
-                              InsertedChars, InsertedEntries, std::move(child));
+      const RopeMeasure now = r.node->isTemporary() ? RopeMeasure{0, 0} : measure(*r.node);
+      rebuildAfterLeft(now.chars - InsertedChars, now.lineBreaks - InsertedEntries, row.sibling,
+                       InsertedChars, InsertedEntries, r);
+      return r;
     }
-    case Step::AfterRight: return rebuildAfterRight(row.sibling, std::move(child));
-    case Step::Unary: return rebuildUnary(std::move(child));
-    case Step::Root: root = resolveRoot(std::move(child)); return {row.expectedOutcome, root};
+    case Step::AfterRight: rebuildAfterRight(row.sibling, r); return r;
+    case Step::Unary: rebuildUnary(r); return r;
+    case Step::Root: return {row.expectedOutcome, resolveRoot(std::move(r))};  // reports no outcome
   }
-  return {};
+  return r;
 }
 
 }  // namespace
@@ -129,8 +130,7 @@ TEST(Rebuild, EveryRowOfEveryTable) {
 
   for (RebuildRow& r : rows) {
     SCOPED_TRACE(r.rule);
-    NodeRef root;
-    const InsertResult got = runStep(r, root);
+    const InsertResult got = runStep(r);
     EXPECT_EQ(got.outcome, r.expectedOutcome);
     EXPECT_EQ(describeShape(*got.node, r.style), r.expectedShape);
     // Every permanent result keeps the rope's invariants, its cached counts above all.
@@ -145,7 +145,8 @@ TEST(Rebuild, KeptNodesAreTheVeryNodes) {
   {
     const NodeRef unaryT1 = U(leaf("a"));
     const NodeRef right = B(B(leaf("w"), leaf("x")), B(leaf("y"), leaf("z")));
-    const InsertResult got = rebuildAfterLeft(0, 0, right, 1, 0, {InsertOutcome::Merged, U(unaryT1)});
+    InsertResult got{InsertOutcome::Merged, U(unaryT1)};
+    rebuildAfterLeft(0, 0, right, 1, 0, got);
     const BinaryNode& front = asBinary(*asBinary(*got.node).left);
     EXPECT_EQ(front.left.get(), unaryT1.get());
     EXPECT_EQ(front.right.get(), asBinary(*right).left.get());
@@ -153,7 +154,8 @@ TEST(Rebuild, KeptNodesAreTheVeryNodes) {
   {
     const NodeRef unaryT = U(leaf("t"));
     const NodeRef left = B(B(leaf("a"), leaf("b")), B(leaf("c"), leaf("d")));
-    const InsertResult got = rebuildAfterRight(left, {InsertOutcome::Merged, U(unaryT)});
+    InsertResult got{InsertOutcome::Merged, U(unaryT)};
+    rebuildAfterRight(left, got);
     const BinaryNode& back = asBinary(*asBinary(*got.node).right);
     EXPECT_EQ(back.right.get(), unaryT.get());
     EXPECT_EQ(back.left.get(), asBinary(*left).right.get());

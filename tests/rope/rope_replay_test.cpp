@@ -133,7 +133,8 @@ TEST(RopeReplay, FirstThreeInsertions) {
     const Text t = patch.text();
     const LineBreaks b = lineBreaksOf(t);
     const ProbedInsertion<NoProbe> ins{{t, b, t.length(), b.count()}, {}};
-    InsertResult result = insertInto(*rope.root(), patch.position, ins);
+    InsertResult result;
+    insertInto(*rope.root(), patch.position, ins, result);
     EXPECT_EQ(result.outcome, InsertOutcome::Split);
     EXPECT_EQ(counts(result.node), top);
     LineRope next(resolveRoot(std::move(result)));
