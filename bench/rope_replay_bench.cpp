@@ -12,10 +12,9 @@ namespace {
 void BM_LineRopeReplay(benchmark::State& state) {
   runReplays(state, [](auto patches) {
     LineRope rope;
-    replayTrace(rope, patches, [](const LineRope& current, std::int32_t position, const Text& text,
-                                  const LineBreaks& breaks) {
-      return insert(current, text, breaks, position);
-    });
+    replayTrace(rope, patches,
+                [](const LineRope& current, std::int32_t position, const Text& text,
+                   const LineBreaks& breaks) { return insert(current, text, breaks, position); });
     return rope;
   });
 }

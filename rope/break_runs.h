@@ -15,8 +15,8 @@ struct BreakRun {
 };
 
 // Requires 0 <= start and start + count <= array.count().
-[[nodiscard]] inline BreakRun breakRun(const LineBreaks& array, std::int32_t start, std::int32_t count,
-                                       std::int32_t shift) noexcept {
+[[nodiscard]] inline BreakRun breakRun(const LineBreaks& array, std::int32_t start,
+                                       std::int32_t count, std::int32_t shift) noexcept {
   return {array.data() + start, count, shift};
 }
 [[nodiscard]] inline BreakRun wholeBreaks(const LineBreaks& array, std::int32_t shift) noexcept {

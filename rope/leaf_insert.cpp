@@ -43,8 +43,8 @@ InsertResult joinInside(const Leaf& leaf, std::int32_t p, std::int32_t b, const 
   // T[0, p) joined with s first, then that result with T[p, n).
   Text front = joinTexts(sliceText(t, 0, p), ins.text);
   Text text = joinTexts(front, sliceText(t, p, n - p));
-  LineBreaks breaks = joinBreakRuns({breakRun(l, 0, b, 0), wholeBreaks(ins.lineBreaks, p),
-                                     breakRun(l, b, k - b, ins.chars)});
+  LineBreaks breaks = joinBreakRuns(
+      {breakRun(l, 0, b, 0), wholeBreaks(ins.lineBreaks, p), breakRun(l, b, k - b, ins.chars)});
   return {InsertOutcome::SameShape, makeLeaf(std::move(text), std::move(breaks))};
 }
 
@@ -56,8 +56,8 @@ InsertResult splitJoiningBefore(const Leaf& leaf, std::int32_t p, std::int32_t b
   LineBreaks breaks1 = joinBreakRuns({breakRun(l, 0, b, 0), wholeBreaks(ins.lineBreaks, p)});
   Text text2 = sliceText(t, p, t.length() - p);
   LineBreaks breaks2 = joinBreakRuns({breakRun(l, b, l.count() - b, -p)});
-  return {InsertOutcome::Split, makeLeafPair(std::move(text1), std::move(breaks1), std::move(text2),
-                                             std::move(breaks2))};
+  return {InsertOutcome::Split,
+          makeLeafPair(std::move(text1), std::move(breaks1), std::move(text2), std::move(breaks2))};
 }
 
 InsertResult splitJoiningAfter(const Leaf& leaf, std::int32_t p, std::int32_t b,
@@ -70,11 +70,12 @@ InsertResult splitJoiningAfter(const Leaf& leaf, std::int32_t p, std::int32_t b,
   // Each entry at or after the cut loses the p characters before it and gains the m before it.
   LineBreaks breaks2 = joinBreakRuns(
       {wholeBreaks(ins.lineBreaks, 0), breakRun(l, b, l.count() - b, checkedSub(ins.chars, p))});
-  return {InsertOutcome::Split, makeLeafPair(std::move(text1), std::move(breaks1), std::move(text2),
-                                             std::move(breaks2))};
+  return {InsertOutcome::Split,
+          makeLeafPair(std::move(text1), std::move(breaks1), std::move(text2), std::move(breaks2))};
 }
 
-InsertResult splitIntoThree(const Leaf& leaf, std::int32_t p, std::int32_t b, const Insertion& ins) {
+InsertResult splitIntoThree(const Leaf& leaf, std::int32_t p, std::int32_t b,
+                            const Insertion& ins) {
   const Text& t = leaf.text;
   const LineBreaks& l = leaf.lineBreaks;
   NodeRef before = makeLeaf(sliceText(t, 0, p), joinBreakRuns({breakRun(l, 0, b, 0)}));

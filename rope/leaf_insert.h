@@ -54,7 +54,8 @@ template <class Probe>
       return joinAtStart(leaf, ins);
     }
     ins.probe.leafCase(LeafCase::S2);
-    return {InsertOutcome::Split, makeLeafPair(ins.text, ins.lineBreaks, leaf.text, leaf.lineBreaks)};
+    return {InsertOutcome::Split,
+            makeLeafPair(ins.text, ins.lineBreaks, leaf.text, leaf.lineBreaks)};
   }
   if (position >= n) {
     if (fitsInLeaf(n, m, k, h)) {
@@ -62,7 +63,8 @@ template <class Probe>
       return joinAtEnd(leaf, ins);
     }
     ins.probe.leafCase(LeafCase::E2);
-    return {InsertOutcome::Split, makeLeafPair(leaf.text, leaf.lineBreaks, ins.text, ins.lineBreaks)};
+    return {InsertOutcome::Split,
+            makeLeafPair(leaf.text, leaf.lineBreaks, ins.text, ins.lineBreaks)};
   }
   const std::int32_t p = position;
   const std::int32_t b = splitCount(leaf.lineBreaks, p);

@@ -33,7 +33,8 @@ struct RopeMeasure {
         continue;
       case NodeKind::Leaf: {
         const Leaf& leaf = asLeaf(*at);
-        return {checkedAdd(chars, leaf.text.length()), checkedAdd(lineBreaks, leaf.lineBreaks.count())};
+        return {checkedAdd(chars, leaf.text.length()),
+                checkedAdd(lineBreaks, leaf.lineBreaks.count())};
       }
       case NodeKind::LeafPair:
       case NodeKind::Ternary:

@@ -87,9 +87,9 @@ InsertResult afterLeft(std::int32_t leftChars, std::int32_t leftLineBreaks, cons
       if (isLeaf(r.node) && isLeaf(right) && fitTogether(asLeaf(*r.node), asLeaf(*right)))
         return {Merged, joinLeaves(asLeaf(*r.node), asLeaf(*right))};
       // The left subtree gained exactly the inserted characters and entries.
-      return {SameShape, makeBinaryWithCounts(checkedAdd(leftChars, chars),
-                                              checkedAdd(leftLineBreaks, entries),
-                                              std::move(r.node), right)};
+      return {SameShape,
+              makeBinaryWithCounts(checkedAdd(leftChars, chars),
+                                   checkedAdd(leftLineBreaks, entries), std::move(r.node), right)};
 
     case Split:
       if (r.node.kind() == NodeKind::LeafPair) {

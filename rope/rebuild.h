@@ -9,8 +9,8 @@
 // <x, y> = a `BinaryNode` with `left` x and `right` y.
 //
 // Every step replaces the child's result `r` (a node just built, which is taken apart where the
-// rules do so) with its own, and shares every other subtree with the old rope. Nothing is copied outside
-// the path; each step allocates a constant number of nodes.
+// rules do so) with its own, and shares every other subtree with the old rope. Nothing is copied
+// outside the path; each step allocates a constant number of nodes.
 #pragma once
 
 #include <cstdint>
@@ -79,9 +79,9 @@ namespace rebuild_detail {
 }  // namespace rebuild_detail
 
 [[gnu::always_inline]] inline void rebuildAfterLeft(std::int32_t leftChars,
-                                                  std::int32_t leftLineBreaks, const NodeRef& right,
-                                                  std::int32_t chars, std::int32_t entries,
-                                                  InsertResult& r) {
+                                                    std::int32_t leftLineBreaks,
+                                                    const NodeRef& right, std::int32_t chars,
+                                                    std::int32_t entries, InsertResult& r) {
   if (r.outcome == InsertOutcome::SameShape &&
       (r.node.kind() != NodeKind::Leaf || right.kind() != NodeKind::Leaf)) {
     // No join is possible. The left subtree gained exactly the inserted characters and entries.

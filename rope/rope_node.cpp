@@ -40,9 +40,15 @@ void destroyRopeNode(RopeNode* node) noexcept {
         node = child;
         continue;
       }
-      case NodeKind::Leaf: destroyAs<Leaf>(node); return;
-      case NodeKind::LeafPair: destroyAs<LeafPair>(node); return;
-      case NodeKind::Ternary: destroyAs<TernaryNode>(node); return;
+      case NodeKind::Leaf:
+        destroyAs<Leaf>(node);
+        return;
+      case NodeKind::LeafPair:
+        destroyAs<LeafPair>(node);
+        return;
+      case NodeKind::Ternary:
+        destroyAs<TernaryNode>(node);
+        return;
     }
     return;
   }

@@ -133,7 +133,10 @@ struct TernaryNode : RopeNode {
   NodeRef third;
 
   TernaryNode(NodeRef a, NodeRef b, NodeRef c) noexcept
-      : RopeNode(NodeKind::Ternary), first(std::move(a)), second(std::move(b)), third(std::move(c)) {}
+      : RopeNode(NodeKind::Ternary),
+        first(std::move(a)),
+        second(std::move(b)),
+        third(std::move(c)) {}
 };
 
 static_assert(sizeof(RopeNode) == 8);
@@ -178,7 +181,9 @@ template <class Node, class... Args>
                                                   NodeRef left, NodeRef right) {
   return makeNode<BinaryNode>(chars, breaks, std::move(left), std::move(right));
 }
-[[nodiscard]] inline NodeRef makeUnary(NodeRef child) { return makeNode<UnaryNode>(std::move(child)); }
+[[nodiscard]] inline NodeRef makeUnary(NodeRef child) {
+  return makeNode<UnaryNode>(std::move(child));
+}
 [[nodiscard]] inline NodeRef makeLeafPair(Text t1, LineBreaks a1, Text t2, LineBreaks a2) {
   return makeNode<LeafPair>(std::move(t1), std::move(a1), std::move(t2), std::move(a2));
 }

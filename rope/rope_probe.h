@@ -25,7 +25,9 @@ struct RopeCounters {
   std::int64_t joinsAfterRight = 0;    // ... into `right`
   std::int64_t mergedUnaryAtRoot = 0;  // `Merged` results at the root that were a `UnaryNode`
 
-  std::int64_t leafCase(LeafCase c) const noexcept { return leafCases[static_cast<std::size_t>(c)]; }
+  std::int64_t leafCase(LeafCase c) const noexcept {
+    return leafCases[static_cast<std::size_t>(c)];
+  }
 };
 
 // Counts into a `RopeCounters` that outlives the insertions.

@@ -18,9 +18,8 @@ union KeptRope {
 int main() {
   runProgram(StandardOutput::Untouched, [] {
     KeptRope kept;
-    replayEditTrace(kept.rope, [](const LineRope& rope, std::int32_t position, const Text& text,
-                                  const LineBreaks& breaks) {
-      return insert(rope, text, breaks, position);
-    });
+    replayEditTrace(kept.rope,
+                    [](const LineRope& rope, std::int32_t position, const Text& text,
+                       const LineBreaks& breaks) { return insert(rope, text, breaks, position); });
   });
 }

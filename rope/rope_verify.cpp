@@ -17,8 +17,10 @@ class Verifier {
   Totals walk(const RopeNode& node) {
     if (!broken.empty()) return {};
     switch (node.kind) {
-      case NodeKind::Leaf: return checkLeaf(asLeaf(node));
-      case NodeKind::Unary: return below(*asUnary(node).child, ".child");
+      case NodeKind::Leaf:
+        return checkLeaf(asLeaf(node));
+      case NodeKind::Unary:
+        return below(*asUnary(node).child, ".child");
       case NodeKind::Binary: {
         const BinaryNode& binary = asBinary(node);
         const Totals left = below(*binary.left, ".left");
@@ -86,8 +88,12 @@ class Verifier {
 template <class Visit>
 void visitLeaves(const RopeNode& node, std::int32_t depth, Visit& visit) {
   switch (node.kind) {
-    case NodeKind::Leaf: visit(asLeaf(node), depth); return;
-    case NodeKind::Unary: visitLeaves(*asUnary(node).child, depth + 1, visit); return;
+    case NodeKind::Leaf:
+      visit(asLeaf(node), depth);
+      return;
+    case NodeKind::Unary:
+      visitLeaves(*asUnary(node).child, depth + 1, visit);
+      return;
     case NodeKind::Binary:
       visitLeaves(*asBinary(node).left, depth + 1, visit);
       visitLeaves(*asBinary(node).right, depth + 1, visit);
@@ -100,7 +106,8 @@ void visitLeaves(const RopeNode& node, std::int32_t depth, Visit& visit) {
 
 void countNodes(const RopeNode& node, RopeCensus& census) {
   switch (node.kind) {
-    case NodeKind::Leaf: return;
+    case NodeKind::Leaf:
+      return;
     case NodeKind::Unary:
       ++census.unaryNodes;
       if (asUnary(node).child.kind() == NodeKind::Unary) ++census.unaryWithUnaryChild;
@@ -111,7 +118,9 @@ void countNodes(const RopeNode& node, RopeCensus& census) {
       countNodes(*asBinary(node).left, census);
       countNodes(*asBinary(node).right, census);
       return;
-    case NodeKind::LeafPair: ++census.temporaryNodes; return;
+    case NodeKind::LeafPair:
+      ++census.temporaryNodes;
+      return;
     case NodeKind::Ternary:
       ++census.temporaryNodes;
       countNodes(*asTernary(node).first, census);
@@ -200,7 +209,8 @@ std::string describeShape(const RopeNode& node, ShapeStyle style) {
                              : std::string("B(");
       return head + describeShape(*b.left, style) + ", " + describeShape(*b.right, style) + ")";
     }
-    case NodeKind::Unary: return "U(" + describeShape(*asUnary(node).child, style) + ")";
+    case NodeKind::Unary:
+      return "U(" + describeShape(*asUnary(node).child, style) + ")";
     case NodeKind::LeafPair: {
       const LeafPair& p = asLeafPair(node);
       return "pair(" + piece(p.text1, p.lineBreaks1, style) + ", " +

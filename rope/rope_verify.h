@@ -45,4 +45,5 @@ enum class ShapeStyle {
 };
 
 // The tree below `node` in one line; temporary nodes included.
-[[nodiscard]] std::string describeShape(const RopeNode& node, ShapeStyle style = ShapeStyle::Counts);
+[[nodiscard]] std::string describeShape(const RopeNode& node,
+                                        ShapeStyle style = ShapeStyle::Counts);

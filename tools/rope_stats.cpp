@@ -79,10 +79,11 @@ StatsNode ropeReplayStats() {
           "joins", "sibling leaves joined",
           {StatsNode::makeInteger("after_left", "after a left child", counters.joinsAfterLeft),
            StatsNode::makeInteger("after_right", "after a right child", counters.joinsAfterRight)}),
-      StatsNode::makeInteger("merged_unary_at_root", "Merged results at the root that were a UnaryNode",
+      StatsNode::makeInteger("merged_unary_at_root",
+                             "Merged results at the root that were a UnaryNode",
                              counters.mergedUnaryAtRoot),
-      tableOnly(StatsNode::makeInteger("last_leaf_empty", "the last leaf is the empty leaf (1 = yes)",
-                                       lastLeafEmpty ? 1 : 0)),
+      tableOnly(StatsNode::makeInteger(
+          "last_leaf_empty", "the last leaf is the empty leaf (1 = yes)", lastLeafEmpty ? 1 : 0)),
   };
   return StatsNode::makeGroup("rope", "line rope", std::move(members));
 }

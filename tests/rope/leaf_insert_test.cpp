@@ -1,11 +1,12 @@
 // The leaf-level insertion: which case a leaf takes and the pieces it makes.
+#include "rope/leaf_insert.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "rope/leaf_insert.h"
 #include "rope_test_support.h"
 
 using namespace rope_test;
@@ -17,7 +18,8 @@ struct LeafOutcome {
   InsertResult result;
 };
 
-LeafOutcome insertIntoLeafText(std::string_view leafText, std::int32_t position, std::string_view s) {
+LeafOutcome insertIntoLeafText(std::string_view leafText, std::int32_t position,
+                               std::string_view s) {
   const NodeRef node = leaf(leafText);
   const Text t = text(s);
   const LineBreaks breaks = lineBreaksOf(t);
@@ -39,24 +41,29 @@ LeafOutcome insertIntoLeafText(std::string_view leafText, std::int32_t position,
 // The pieces a leaf result holds, in text order.
 std::vector<std::pair<Text, LineBreaks>> pieces(const NodeRef& node) {
   switch (node.kind()) {
-    case NodeKind::Leaf: return {{asLeaf(*node).text, asLeaf(*node).lineBreaks}};
+    case NodeKind::Leaf:
+      return {{asLeaf(*node).text, asLeaf(*node).lineBreaks}};
     case NodeKind::LeafPair: {
       const LeafPair& p = asLeafPair(*node);
       return {{p.text1, p.lineBreaks1}, {p.text2, p.lineBreaks2}};
     }
     case NodeKind::Ternary: {
       std::vector<std::pair<Text, LineBreaks>> all;
-      for (const NodeRef* part : {&asTernary(*node).first, &asTernary(*node).second, &asTernary(*node).third})
+      for (const NodeRef* part :
+           {&asTernary(*node).first, &asTernary(*node).second, &asTernary(*node).third})
         all.push_back({asLeaf(**part).text, asLeaf(**part).lineBreaks});
       return all;
     }
-    default: return {};
+    default:
+      return {};
   }
 }
 
 std::string repeat(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
 
-std::vector<std::int32_t> entries(const LineBreaks& b) { return {b.entries().begin(), b.entries().end()}; }
+std::vector<std::int32_t> entries(const LineBreaks& b) {
+  return {b.entries().begin(), b.entries().end()};
+}
 
 struct LeafRow {
   const char* name;
@@ -86,18 +93,20 @@ TEST(LeafInsert, CasesInTheirOrder) {
       {"E on the empty leaf at a positive position", "", 5, "c", E1, SameShape, "leaf(1/0)"},
       {"E1 exactly 1024 characters", k1000, 1000, repeat('e', 24), E1, SameShape, "leaf(1024/0)"},
       {"E2 1025 characters", k1000, 1000, repeat('e', 25), E2, Split, "pair(1000/0, 25/0)"},
-      {"E1 exactly 128 entries", repeat('\n', 100), 100, repeat('\n', 28), E1, SameShape, "leaf(128/128)"},
-      {"E2 129 entries", repeat('\n', 100), 100, repeat('\n', 29), E2, Split, "pair(100/100, 29/29)"},
+      {"E1 exactly 128 entries", repeat('\n', 100), 100, repeat('\n', 28), E1, SameShape,
+       "leaf(128/128)"},
+      {"E2 129 entries", repeat('\n', 100), 100, repeat('\n', 29), E2, Split,
+       "pair(100/100, 29/29)"},
       {"M1 inside", "ab\ncd\n", 3, "X\n", M1, SameShape, "leaf(8/3)"},
       {"M1 at a line break's offset", "ab\ncd", 2, "X", M1, SameShape, "leaf(6/1)"},
-      {"M2 joins the part before the cut", repeat('a', 10) + repeat('b', 1014), 10, "12345", M2, Split,
-       "pair(15/0, 1014/0)"},
+      {"M2 joins the part before the cut", repeat('a', 10) + repeat('b', 1014), 10, "12345", M2,
+       Split, "pair(15/0, 1014/0)"},
       {"M3 joins the part after the cut", repeat('a', 1200) + repeat('b', 300), 1200, "12345", M3,
        Split, "pair(1200/0, 305/0)"},
       {"M3 when the part before has too many entries", repeat('\n', 200), 150, "x", M3, Split,
        "pair(150/150, 51/50)"},
-      {"M4 when neither side takes it", repeat('a', 1000) + repeat('b', 1000), 1000, repeat('s', 30),
-       M4, Split, "T(leaf(1000/0), leaf(30/0), leaf(1000/0))"},
+      {"M4 when neither side takes it", repeat('a', 1000) + repeat('b', 1000), 1000,
+       repeat('s', 30), M4, Split, "T(leaf(1000/0), leaf(30/0), leaf(1000/0))"},
       {"M4 for a text over 1024 characters", "ab\ncd", 2, repeat('s', 1100) + "\n", M4, Split,
        "T(leaf(2/0), leaf(1101/1), leaf(3/1))"},
   };
@@ -126,7 +135,8 @@ TEST(LeafInsert, SplitCountPutsAnEntryAtTheCutAfterIt) {
   const LineBreaks four = LineBreaks::copyOf(std::vector<std::int32_t>{1, 3, 5, 7});
   const std::vector<std::pair<std::int32_t, std::int32_t>> cases = {
       {0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 2}, {6, 3}, {7, 3}, {8, 4}, {100, 4}};
-  for (const auto& [offset, expected] : cases) EXPECT_EQ(splitCount(four, offset), expected) << offset;
+  for (const auto& [offset, expected] : cases)
+    EXPECT_EQ(splitCount(four, offset), expected) << offset;
 }
 
 // A text alone in a leaf is shared, not copied, and its array is used unchanged.

@@ -1,11 +1,12 @@
 // The way back up: every row of the four rebuilding tables, each reached by a small tree.
+#include "rope/rebuild.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "rope/rebuild.h"
 #include "rope_test_support.h"
 
 using namespace rope_test;
@@ -40,9 +41,14 @@ InsertResult runStep(RebuildRow& row) {
                        InsertedChars, InsertedEntries, r);
       return r;
     }
-    case Step::AfterRight: rebuildAfterRight(row.sibling, r); return r;
-    case Step::Unary: rebuildUnary(r); return r;
-    case Step::Root: return {row.expectedOutcome, resolveRoot(std::move(r))};  // reports no outcome
+    case Step::AfterRight:
+      rebuildAfterRight(row.sibling, r);
+      return r;
+    case Step::Unary:
+      rebuildUnary(r);
+      return r;
+    case Step::Root:
+      return {row.expectedOutcome, resolveRoot(std::move(r))};  // reports no outcome
   }
   return r;
 }
@@ -55,44 +61,48 @@ TEST(Rebuild, EveryRowOfEveryTable) {
   std::vector<RebuildRow> rows;
   auto row = [&](const char* rule, Step step, NodeRef sibling, InsertOutcome in, NodeRef r,
                  InsertOutcome out, std::string shape, ShapeStyle style = ShapeStyle::Texts) {
-    rows.push_back({rule, step, std::move(sibling), in, std::move(r), out, std::move(shape), style});
+    rows.push_back(
+        {rule, step, std::move(sibling), in, std::move(r), out, std::move(shape), style});
   };
   const NodeRef none;
   // rebuildAfterLeft
-  row("L SameShape, two leaves that fit: joined", AfterLeft, leaf("cd"), SameShape, leaf("a+b"), Merged,
-      R"("a+bcd")");
+  row("L SameShape, two leaves that fit: joined", AfterLeft, leaf("cd"), SameShape, leaf("a+b"),
+      Merged, R"("a+bcd")");
   row("L SameShape, right not a leaf", AfterLeft, B(leaf("c"), leaf("d")), SameShape, leaf("a+\n"),
       SameShape, R"(B("a+\n", B("c", "d")))");
-  row("L SameShape, two leaves too long together", AfterLeft, leaf(std::string(1000, 'c')), SameShape,
-      leaf(std::string(30, 'a') + "+"), SameShape, "B[31/0](leaf(31/0), leaf(1000/0))",
+  row("L SameShape, two leaves too long together", AfterLeft, leaf(std::string(1000, 'c')),
+      SameShape, leaf(std::string(30, 'a') + "+"), SameShape, "B[31/0](leaf(31/0), leaf(1000/0))",
       ShapeStyle::Counts);
-  row("L Split, a LeafPair", AfterLeft, leaf("c"), Split, pair("a", "b"), Split, R"(T("a", "b", "c"))");
+  row("L Split, a LeafPair", AfterLeft, leaf("c"), Split, pair("a", "b"), Split,
+      R"(T("a", "b", "c"))");
   row("L Split, a TernaryNode, right = U(w)", AfterLeft, U(leaf("w")), Split,
       T(leaf("x"), leaf("y"), leaf("z")), Split, R"(B(B("x", "y"), B("z", "w")))");
   row("L Split, a TernaryNode, right of another kind", AfterLeft, leaf("w"), Split,
       T(leaf("x"), leaf("y"), leaf("z")), Split, R"(T(B("x", "y"), U("z"), "w"))");
   row("L Split, a permanent node", AfterLeft, leaf("c"), Split, B(leaf("a"), leaf("b")), Split,
       R"(B(B("a", "b"), "c"))");
-  row("L Merged, U(U(t1)) and <U(t2), t3> with t3 binary", AfterLeft, B(U(leaf("b")), B(leaf("c"), leaf("d"))),
-      Merged, U(U(leaf("a"))), Merged, R"(U(B(B("a", "b"), B("c", "d"))))");
-  row("L Merged, U(U(t1)) and <<x, y>, U(t4)>", AfterLeft, B(B(leaf("x"), leaf("y")), U(leaf("t"))), Merged,
-      U(U(leaf("a"))), Merged, R"(U(B(B("a", "x"), B("y", "t"))))");
+  row("L Merged, U(U(t1)) and <U(t2), t3> with t3 binary", AfterLeft,
+      B(U(leaf("b")), B(leaf("c"), leaf("d"))), Merged, U(U(leaf("a"))), Merged,
+      R"(U(B(B("a", "b"), B("c", "d"))))");
+  row("L Merged, U(U(t1)) and <<x, y>, U(t4)>", AfterLeft, B(B(leaf("x"), leaf("y")), U(leaf("t"))),
+      Merged, U(U(leaf("a"))), Merged, R"(U(B(B("a", "x"), B("y", "t"))))");
   row("L Merged, U(U(t1)) and <x, y> with x and y binary", AfterLeft,
       B(B(leaf("w"), leaf("x")), B(leaf("y"), leaf("z"))), Merged, U(U(leaf("a"))), Merged,
       R"(B(B(U("a"), B("w", "x")), U(B("y", "z"))))");
   row("L Merged, U(x) and U(y)", AfterLeft, U(leaf("b")), Merged, U(leaf("a")), Merged,
       R"(U(B("a", "b")))");
-  row("L Merged, U(U(t1)) and U(y): x of any kind", AfterLeft, U(leaf("b")), Merged, U(U(leaf("a"))), Merged,
-      R"(U(B(U("a"), "b")))");
+  row("L Merged, U(U(t1)) and U(y): x of any kind", AfterLeft, U(leaf("b")), Merged,
+      U(U(leaf("a"))), Merged, R"(U(B(U("a"), "b")))");
   row("L Merged, otherwise", AfterLeft, leaf("c"), Merged, leaf("ab"), Merged, R"(B("ab", "c"))");
-  row("L Merged, U(U(t1)) and <x, y> of leaves: otherwise", AfterLeft, B(leaf("x"), leaf("y")), Merged,
-      U(U(leaf("a"))), Merged, R"(B(U(U("a")), B("x", "y")))");
+  row("L Merged, U(U(t1)) and <x, y> of leaves: otherwise", AfterLeft, B(leaf("x"), leaf("y")),
+      Merged, U(U(leaf("a"))), Merged, R"(B(U(U("a")), B("x", "y")))");
   // rebuildAfterRight
-  row("R SameShape, two leaves that fit: joined", AfterRight, leaf("a"), SameShape, leaf("b+c"), Merged,
-      R"("ab+c")");
+  row("R SameShape, two leaves that fit: joined", AfterRight, leaf("a"), SameShape, leaf("b+c"),
+      Merged, R"("ab+c")");
   row("R SameShape, left not a leaf", AfterRight, B(leaf("a\n"), leaf("b")), SameShape, leaf("+c"),
       SameShape, R"(B(B("a\n", "b"), "+c"))");
-  row("R Split, a LeafPair", AfterRight, leaf("a"), Split, pair("b", "c"), Split, R"(T("a", "b", "c"))");
+  row("R Split, a LeafPair", AfterRight, leaf("a"), Split, pair("b", "c"), Split,
+      R"(T("a", "b", "c"))");
   row("R Split, a TernaryNode, left = U(w)", AfterRight, U(leaf("w")), Split,
       T(leaf("x"), leaf("y"), leaf("z")), Split, R"(B(B("w", "x"), B("y", "z")))");
   row("R Split, a TernaryNode, left of another kind", AfterRight, leaf("w"), Split,
@@ -105,10 +115,11 @@ TEST(Rebuild, EveryRowOfEveryTable) {
   row("R Merged, <t1, U(t2)> with t1 binary, and U(U(t3))", AfterRight,
       B(B(leaf("a\n"), leaf("b")), U(leaf("c"))), Merged, U(U(leaf("t"))), Merged,
       R"(U(B(B("a\n", "b"), B("c", "t"))))");
-  row("R Merged, <U(t1), <t2, t3>> and U(U(t4))", AfterRight, B(U(leaf("a")), B(leaf("b"), leaf("c"))),
-      Merged, U(U(leaf("t"))), Merged, R"(U(B(B("a", "b"), B("c", "t"))))");
-  row("R Merged, U(x) and U(y) have no row: otherwise", AfterRight, U(leaf("a")), Merged, U(leaf("b")),
-      Merged, R"(B(U("a"), U("b")))");
+  row("R Merged, <U(t1), <t2, t3>> and U(U(t4))", AfterRight,
+      B(U(leaf("a")), B(leaf("b"), leaf("c"))), Merged, U(U(leaf("t"))), Merged,
+      R"(U(B(B("a", "b"), B("c", "t"))))");
+  row("R Merged, U(x) and U(y) have no row: otherwise", AfterRight, U(leaf("a")), Merged,
+      U(leaf("b")), Merged, R"(B(U("a"), U("b")))");
   row("R Merged, otherwise", AfterRight, leaf("a"), Merged, leaf("bc"), Merged, R"(B("a", "bc"))");
   // rebuildUnary
   row("U SameShape", Unary, none, SameShape, leaf("ab"), SameShape, R"(U("ab"))");

@@ -42,14 +42,16 @@ TEST(RopeModel, MeasureReadsTheRightHandSpine) {
 // A temporary node as `left`, or on the right-hand spine of `left`, is refused; `right` is not
 // examined. The descent refuses one too.
 TEST(RopeModel, TemporaryNodesRaiseAuxConstructor) {
-  expectFailure(FailureKind::AuxConstructor, [] { (void)makeBinary(T(leaf("x"), leaf("y"), leaf("z")), leaf("a")); });
+  expectFailure(FailureKind::AuxConstructor,
+                [] { (void)makeBinary(T(leaf("x"), leaf("y"), leaf("z")), leaf("a")); });
   expectFailure(FailureKind::AuxConstructor, [] { (void)makeBinary(pair("x", "y"), leaf("a")); });
   expectFailure(FailureKind::AuxConstructor, [] {
     (void)makeBinary(makeBinaryWithCounts(1, 0, leaf("a"), U(pair("x", "y"))), leaf("b"));
   });
   EXPECT_EQ(texts(makeBinary(leaf("a"), pair("x", "y"))), R"(B("a", pair("x", "y")))");
-  expectFailure(FailureKind::AuxConstructor,
-                [] { (void)insertString(LineRope(makeBinaryWithCounts(1, 0, leaf("a"), pair("x", "y"))), 3, "+"); });
+  expectFailure(FailureKind::AuxConstructor, [] {
+    (void)insertString(LineRope(makeBinaryWithCounts(1, 0, leaf("a"), pair("x", "y"))), 3, "+");
+  });
   EXPECT_NE(verify(LineRope(makeBinaryWithCounts(1, 0, leaf("a"), pair("x", "y")))), "");
 }
 
@@ -58,7 +60,8 @@ TEST(RopeModel, VerifyNamesTheBrokenRule) {
   EXPECT_EQ(verify(LineRope(makeBinaryWithCounts(2, 0, leaf("a"), leaf("b")))),
             "root: cached counts 2/0 but the left subtree holds 1/0");
   const NodeRef badArray = makeLeaf(text("ab\n"), LineBreaks::copyOf(std::vector<std::int32_t>{1}));
-  EXPECT_EQ(verify(LineRope(B(leaf("x"), badArray))), "root.right: entry 1 is not at a line-break character");
+  EXPECT_EQ(verify(LineRope(B(leaf("x"), badArray))),
+            "root.right: entry 1 is not at a line-break character");
   const NodeRef lostReturn = makeLeaf(text("a\r"), LineBreaks());
   EXPECT_EQ(verify(LineRope(lostReturn)), "root: carriage return at 1 without an entry");
 }
@@ -75,11 +78,16 @@ TEST(RopeModel, DescentByPosition) {
     LeafCase leafCase;
     const char* shape;
   } rows[] = {
-      {600, a + "+" + c + e, LeafCase::S1, "B[600/0](leaf(600/0), B[601/0](leaf(601/0), leaf(600/0)))"},
-      {1200, a + c + "+" + e, LeafCase::S1, "B[600/0](leaf(600/0), B[600/0](leaf(600/0), leaf(601/0)))"},
-      {-3, "+" + a + c + e, LeafCase::S1, "B[601/0](leaf(601/0), B[600/0](leaf(600/0), leaf(600/0)))"},
-      {5000, a + c + e + "+", LeafCase::E1, "B[600/0](leaf(600/0), B[600/0](leaf(600/0), leaf(601/0)))"},
-      {1, "a+" + a.substr(1) + c + e, LeafCase::M1, "B[601/0](leaf(601/0), B[600/0](leaf(600/0), leaf(600/0)))"},
+      {600, a + "+" + c + e, LeafCase::S1,
+       "B[600/0](leaf(600/0), B[601/0](leaf(601/0), leaf(600/0)))"},
+      {1200, a + c + "+" + e, LeafCase::S1,
+       "B[600/0](leaf(600/0), B[600/0](leaf(600/0), leaf(601/0)))"},
+      {-3, "+" + a + c + e, LeafCase::S1,
+       "B[601/0](leaf(601/0), B[600/0](leaf(600/0), leaf(600/0)))"},
+      {5000, a + c + e + "+", LeafCase::E1,
+       "B[600/0](leaf(600/0), B[600/0](leaf(600/0), leaf(601/0)))"},
+      {1, "a+" + a.substr(1) + c + e, LeafCase::M1,
+       "B[601/0](leaf(601/0), B[600/0](leaf(600/0), leaf(600/0)))"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.position);

@@ -29,7 +29,9 @@ const ProbedReplay& fullReplay() {
   return replay;
 }
 
-std::vector<std::int32_t> entries(const LineBreaks& b) { return {b.entries().begin(), b.entries().end()}; }
+std::vector<std::int32_t> entries(const LineBreaks& b) {
+  return {b.entries().begin(), b.entries().end()};
+}
 
 // The non-empty patches of the trace, in order.
 std::vector<const TracePatch*> insertions() {
@@ -148,15 +150,17 @@ TEST(RopeReplay, FirstThreeInsertions) {
   ASSERT_EQ(patches[2]->textView(), "l");
   ASSERT_EQ(patches[2]->position, 8);
 
-  const LineRope first = step(empty, *patches[0], "pair(1406/69, 0/0)", "B[1406/69](leaf(1406/69), leaf(0/0))");
+  const LineRope first =
+      step(empty, *patches[0], "pair(1406/69, 0/0)", "B[1406/69](leaf(1406/69), leaf(0/0))");
   // The trace's text is the leaf's text itself, not a copy.
   EXPECT_EQ(asLeaf(*asBinary(*first.root()).left).text.rep(), &patches[0]->textRep());
   const LineRope second = step(first, *patches[1], "T(leaf(8/0), leaf(1399/69), leaf(0/0))",
                                "B[1407/69](B[8/0](leaf(8/0), leaf(1399/69)), U(leaf(0/0)))");
   const Leaf& cut = asLeaf(*asBinary(*asBinary(*second.root()).left).right);
   EXPECT_EQ(cut.lineBreaks.at(0), 1);
-  const LineRope third = step(second, *patches[2],
-                              "B[9/0](B[8/0](leaf(8/0), leaf(1/0)), B[1399/69](leaf(1399/69), leaf(0/0)))",
-                              "B[9/0](B[8/0](leaf(8/0), leaf(1/0)), B[1399/69](leaf(1399/69), leaf(0/0)))");
+  const LineRope third =
+      step(second, *patches[2],
+           "B[9/0](B[8/0](leaf(8/0), leaf(1/0)), B[1399/69](leaf(1399/69), leaf(0/0)))",
+           "B[9/0](B[8/0](leaf(8/0), leaf(1/0)), B[1399/69](leaf(1399/69), leaf(0/0)))");
   EXPECT_EQ(ropeText(third).substr(0, 9), ropeText(first).substr(0, 7) + " l");
 }

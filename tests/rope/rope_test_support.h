@@ -20,7 +20,9 @@ inline NodeRef leaf(std::string_view s) {
   LineBreaks breaks = lineBreaksOf(t);
   return makeLeaf(std::move(t), std::move(breaks));
 }
-inline NodeRef B(NodeRef left, NodeRef right) { return makeBinary(std::move(left), std::move(right)); }
+inline NodeRef B(NodeRef left, NodeRef right) {
+  return makeBinary(std::move(left), std::move(right));
+}
 inline NodeRef U(NodeRef child) { return makeUnary(std::move(child)); }
 inline NodeRef T(NodeRef a, NodeRef b, NodeRef c) {
   return makeTernary(std::move(a), std::move(b), std::move(c));
