@@ -2,17 +2,10 @@
 
 #include <utility>
 
-#include "trace/edit_trace.h"
-
 namespace {
 
 FileTrace& selected() {
-  static FileTrace trace = [] {
-    FileTrace builtin{"builtin", {}};
-    builtin.patches.reserve(EditTraceLength);
-    for (const TracePatch& patch : EditTrace) builtin.patches.push_back({patch.position, patch.text()});
-    return builtin;
-  }();
+  static FileTrace trace = builtinTrace();
   return trace;
 }
 

@@ -7,13 +7,14 @@
 #include "gap/gap_insert.h"
 #include "gap/gap_probe.h"
 #include "gap/gap_verify.h"
+#include "tools/sha256_digest.h"
 #include "trace/replay_loop.h"
 
 namespace {
 
-GapBuffer replayCounted(CountingGapProbe& probe) {
+GapBuffer replayCounted(std::span<const FilePatch> patches, CountingGapProbe& probe) {
   GapBuffer buffer = emptyGapBuffer();
-  replayEditTrace(buffer, [&probe](const GapBuffer& current, std::int32_t position,
+  replayTrace(buffer, patches, [&probe](const GapBuffer& current, std::int32_t position,
                                    const Text& text, const LineBreaks& breaks) {
     return insertWith(current, position, text, breaks, probe);
   });
@@ -80,12 +81,16 @@ StatsNode assemblyFigures(const CountingGapProbe& probe) {
 
 }  // namespace
 
-StatsNode gapReplayStats() {
+GapReport gapReplayReport(std::span<const FilePatch> patches) {
   CountingGapProbe probe;
-  const GapBuffer buffer = replayCounted(probe);
+  const GapBuffer buffer = replayCounted(patches, probe);
   const std::vector<GapPiece> pieces = gapPieces(buffer);
   std::int64_t entries = 0, longestPiece = 0, largestArray = 0;
+  Sha256Digest fingerprint;
   for (const GapPiece& piece : pieces) {
+    fingerprint.addU32(static_cast<std::uint32_t>(piece.text.length()));
+    fingerprint.addU32(static_cast<std::uint32_t>(piece.breaks.count()));
+    for (std::int32_t entry : piece.breaks.entries()) fingerprint.addI32(entry);
     entries += piece.breaks.count();
     longestPiece = std::max<std::int64_t>(longestPiece, piece.text.length());
     largestArray = std::max<std::int64_t>(largestArray, piece.breaks.count());
@@ -102,11 +107,8 @@ StatsNode gapReplayStats() {
       StatsNode::makeInteger("largest_array", "largest line-break array (entries)", largestArray),
       pathFigures(probe),
       assemblyFigures(probe),
+      StatsNode::makeString("pieces_sha256", "fingerprint of the pieces (SHA-256)",
+                            fingerprint.finishHex()),
   };
-  return StatsNode::makeGroup("gap", "gap buffer", std::move(members));
-}
-
-std::string gapReplayText() {
-  CountingGapProbe probe;
-  return gapText(replayCounted(probe));
+  return {StatsNode::makeGroup("gap", "gap buffer", std::move(members)), gapText(buffer)};
 }

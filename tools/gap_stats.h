@@ -1,13 +1,19 @@
-// The gap buffer's figures after a replay of the built-in trace, with every path counter.
+// The gap buffer's figures after a replay, with every path counter and its work fingerprint.
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "tools/stats_report.h"
+#include "tools/trace_file.h"
 
-// Replays the built-in trace into the gap buffer with the counters on and returns the group
-// "gap": the final buffer's figures, then the groups "paths" and "assembly".
-[[nodiscard]] StatsNode gapReplayStats();
+struct GapReport {
+  StatsNode figures;  // the group "gap"
+  std::string text;   // the final text, read back from the buffer
+};
 
-// The final text of the same replay, read back from the buffer.
-[[nodiscard]] std::string gapReplayText();
+// Replays `patches` into the empty gap buffer with the counters on. The group "gap" holds the
+// final buffer's figures, the groups "paths" and "assembly", and "pieces_sha256": the SHA-256 of,
+// for each piece in text order, u32 text length, u32 entry count, then each entry as i32 (all
+// four bytes little-endian).
+[[nodiscard]] GapReport gapReplayReport(std::span<const FilePatch> patches);

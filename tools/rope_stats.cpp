@@ -5,6 +5,7 @@
 #include "rope/line_rope.h"
 #include "rope/rope_probe.h"
 #include "rope/rope_verify.h"
+#include "tools/sha256_digest.h"
 #include "trace/replay_loop.h"
 
 namespace {
@@ -39,16 +40,23 @@ StatsNode leafCaseFigures(const RopeCounters& counters) {
 
 }  // namespace
 
-StatsNode ropeReplayStats() {
+RopeReport ropeReplayReport(std::span<const FilePatch> patches) {
   RopeCounters counters;
   LineRope rope;
-  replayEditTrace(rope, [&counters](const LineRope& current, std::int32_t position,
+  replayTrace(rope, patches, [&counters](const LineRope& current, std::int32_t position,
                                     const Text& text, const LineBreaks& breaks) {
     return insert(current, text, breaks, position, CountingProbe{&counters});
   });
   const RopeCensus census = takeCensus(rope);
   const std::vector<LeafView> leaves = ropeLeaves(rope);
   const bool lastLeafEmpty = !leaves.empty() && leaves.back().text.empty();
+  Sha256Digest fingerprint;
+  for (const LeafView& leaf : leaves) {
+    fingerprint.addU32(static_cast<std::uint32_t>(leaf.depth));
+    fingerprint.addU32(static_cast<std::uint32_t>(leaf.text.length()));
+    fingerprint.addU32(static_cast<std::uint32_t>(leaf.lineBreaks.count()));
+    for (std::int32_t entry : leaf.lineBreaks.entries()) fingerprint.addI32(entry);
+  }
 
   const NodeRef& root = rope.root();
   const bool binaryRoot = root.kind() == NodeKind::Binary;
@@ -84,6 +92,8 @@ StatsNode ropeReplayStats() {
                              counters.mergedUnaryAtRoot),
       tableOnly(StatsNode::makeInteger(
           "last_leaf_empty", "the last leaf is the empty leaf (1 = yes)", lastLeafEmpty ? 1 : 0)),
+      StatsNode::makeString("leaves_sha256", "fingerprint of the leaves (SHA-256)",
+                            fingerprint.finishHex()),
   };
-  return StatsNode::makeGroup("rope", "line rope", std::move(members));
+  return {StatsNode::makeGroup("rope", "line rope", std::move(members)), ropeText(rope)};
 }

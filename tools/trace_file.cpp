@@ -1,5 +1,7 @@
 #include "tools/trace_file.h"
 
+#include "trace/edit_trace.h"
+
 #include <zlib.h>
 
 #include <cerrno>
@@ -203,4 +205,11 @@ FileTrace readTraceFile(const std::string& path) {
     }
   }
   return trace;
+}
+
+FileTrace builtinTrace() {
+  FileTrace builtin{"builtin", {}};
+  builtin.patches.reserve(EditTraceLength);
+  for (const TracePatch& patch : EditTrace) builtin.patches.push_back({patch.position, patch.text()});
+  return builtin;
 }

@@ -41,3 +41,6 @@ class TraceFileError : public std::runtime_error {
 // that is not an integer or does not fit 32 bits, a text holding a byte outside ASCII, and a
 // non-empty "startContent".
 [[nodiscard]] FileTrace readTraceFile(const std::string& path);
+
+// The built-in table as a trace named "builtin", its texts referred to in place, not copied.
+[[nodiscard]] FileTrace builtinTrace();
