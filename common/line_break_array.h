@@ -10,6 +10,7 @@
 #include <span>
 #include <utility>
 
+#include "common/block_memory.h"
 #include "common/checked.h"
 #include "common/owner_count.h"
 
@@ -64,7 +65,23 @@ class LineBreaks {
 
  private:
   explicit LineBreaks(const LineBreaksRep* rep) noexcept : rep_(rep) {}
+  static std::size_t blockBytes(std::int32_t count) noexcept {
+    return sizeof(LineBreaksRep) + sizeof(std::int32_t) * static_cast<std::size_t>(count);
+  }
   static void destroy(const LineBreaksRep* rep) noexcept;
 
   const LineBreaksRep* rep_;
 };
+
+inline LineBreaks LineBreaks::allocate(std::int32_t count, std::int32_t*& entries) {
+  checkNewSize(count);
+  if (count == 0) {
+    entries = nullptr;
+    return LineBreaks();
+  }
+  auto* rep = static_cast<LineBreaksRep*>(allocateBlock(blockBytes(count)));
+  rep->owners = 1;
+  rep->count = count;
+  entries = reinterpret_cast<std::int32_t*>(rep + 1);
+  return LineBreaks(rep);
+}

@@ -2,23 +2,11 @@
 
 #include <cstring>
 
-#include "common/block_memory.h"
 
 constinit const TextRep EmptyTextRep{{0}, 0, ""};
 
-Text Text::allocate(std::int32_t length, char*& chars) {
-  checkNewSize(length);
-  if (length == 0) {
-    chars = nullptr;
-    return Text();
-  }
-  void* block = allocateBlock(sizeof(TextRep) + static_cast<std::size_t>(length));
-  auto* rep = static_cast<TextRep*>(block);
-  chars = reinterpret_cast<char*>(rep + 1);
-  rep->owners = 1;
-  rep->length = length;
-  rep->chars = chars;
-  return Text(rep);
+void Text::destroy(const TextRep* rep) noexcept {
+  freeBlock(const_cast<TextRep*>(rep), blockBytes(rep->length));
 }
 
 Text Text::copyOf(std::string_view s) {
@@ -26,10 +14,6 @@ Text Text::copyOf(std::string_view s) {
   Text text = allocate(narrowLength(s.size()), chars);
   if (!s.empty()) std::memcpy(chars, s.data(), s.size());
   return text;
-}
-
-void Text::destroy(const TextRep* rep) noexcept {
-  freeBlock(const_cast<TextRep*>(rep), sizeof(TextRep) + static_cast<std::size_t>(rep->length));
 }
 
 Text sliceText(const Text& text, std::int32_t start, std::int32_t length) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "common/block_memory.h"
 #include "common/checked.h"
 #include "common/owner_count.h"
 
@@ -60,10 +61,27 @@ class Text {
 
  private:
   explicit Text(const TextRep* rep) noexcept : rep_(rep) {}
+  static std::size_t blockBytes(std::int32_t length) noexcept {
+    return sizeof(TextRep) + static_cast<std::size_t>(length);
+  }
   static void destroy(const TextRep* rep) noexcept;
 
   const TextRep* rep_;
 };
+
+inline Text Text::allocate(std::int32_t length, char*& chars) {
+  checkNewSize(length);
+  if (length == 0) {
+    chars = nullptr;
+    return Text();
+  }
+  auto* rep = static_cast<TextRep*>(allocateBlock(blockBytes(length)));
+  chars = reinterpret_cast<char*>(rep + 1);
+  rep->owners = 1;
+  rep->length = length;
+  rep->chars = chars;
+  return Text(rep);
+}
 
 // A new text holding characters [start, start + length) of `text`; requires the range to lie
 // inside the text (`Subscript`) and 0 <= length (`Size`). The length 0 gives the empty text.

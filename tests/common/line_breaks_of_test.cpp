@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,34 @@ TEST(LineBreaksOf, EachKindOfBreak) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.text));
     EXPECT_EQ(entriesOf(lineBreaksOf(c.text)), c.entries);
+  }
+}
+
+// The definition itself: scan from the end; a line feed right after a carriage return makes one
+// entry, at the carriage return; every other line feed or carriage return makes one of its own.
+std::vector<std::int32_t> backwardScan(const std::string& text) {
+  std::vector<std::int32_t> entries;
+  for (std::int32_t i = static_cast<std::int32_t>(text.size()) - 1; i >= 0;) {
+    if (text[i] == '\n' && i > 0 && text[i - 1] == '\r') {
+      entries.insert(entries.begin(), i - 1);
+      i -= 2;
+    } else {
+      if (text[i] == '\n' || text[i] == '\r') entries.insert(entries.begin(), i);
+      i -= 1;
+    }
+  }
+  return entries;
+}
+
+TEST(LineBreaksOf, AgreesWithTheBackwardScanOnRandomTexts) {
+  std::mt19937 random(20261220);
+  const char alphabet[] = {'a', '\t', '\r', '\n', '\r', '\n'};
+  for (int round = 0; round < 5000; ++round) {
+    // Lengths around the 16-byte blocks of the scan, and past its stack buffer.
+    const std::size_t length = round < 4900 ? random() % 70 : 2040 + random() % 20;
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) text += alphabet[random() % sizeof alphabet];
+    ASSERT_EQ(entriesOf(lineBreaksOf(text)), backwardScan(text)) << testing::PrintToString(text);
   }
 }
 
