@@ -47,7 +47,7 @@ struct RopeNode : OwnerCount {
 // the children is bounded by the height of the tree.
 void destroyRopeNode(RopeNode* node) noexcept;
 
-// An owning handle to a node; null only after being moved from.
+// An owning handle to a node; null when made empty or moved from.
 class NodeRef {
  public:
   NodeRef() noexcept = default;
