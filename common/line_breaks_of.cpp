@@ -1,8 +1,5 @@
 #include "common/line_breaks_of.h"
 
-#include <cstring>
-#include <memory>
-
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -19,10 +16,21 @@ inline bool startsBreak(const char* text, std::int32_t i) {
   return text[i] == CarriageReturn || i == 0 || text[i - 1] != CarriageReturn;
 }
 
-// Writes the entries of `text` to `out` in ascending order and returns how many there are
-// (at most `length`).
-std::int32_t scan(const char* text, std::int32_t length, std::int32_t* out) {
-  std::int32_t* next = out;
+// Calls `found(offset)` for every entry at an offset in [from, length), in ascending order, one
+// byte at a time. Both characters lie below every printable one, so one compare passes over
+// nearly every byte.
+template <class Found>
+inline void scanBytes(const char* text, std::int32_t from, std::int32_t length, Found found) {
+  for (std::int32_t i = from; i < length; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c > static_cast<unsigned char>(CarriageReturn)) continue;
+    if ((c == LineFeed || c == CarriageReturn) && startsBreak(text, i)) found(i);
+  }
+}
+
+// Calls `found(offset)` for every entry of `text`, in ascending order.
+template <class Found>
+inline void scan(const char* text, std::int32_t length, Found found) {
   std::int32_t i = 0;
 #if defined(__SSE2__)
   // Sixteen bytes at a time: most bytes are neither character, so only candidates are looked at.
@@ -35,35 +43,46 @@ std::int32_t scan(const char* text, std::int32_t length, std::int32_t* out) {
     while (candidates != 0) {
       const std::int32_t at = i + __builtin_ctz(candidates);
       candidates &= candidates - 1;
-      if (startsBreak(text, at)) *next++ = at;
+      if (startsBreak(text, at)) found(at);
     }
   }
 #endif
-  for (; i < length; ++i) {
-    const char c = text[i];
-    if ((c == LineFeed || c == CarriageReturn) && startsBreak(text, i)) *next++ = i;
-  }
-  return static_cast<std::int32_t>(next - out);
+  scanBytes(text, i, length, found);
+}
+
+// Most inserted texts are a character or two: they are scanned a byte at a time, and only longer
+// ones take the path that scans sixteen bytes at a time.
+constexpr std::int32_t ShortTextLength = 16;
+
+// Two passes, the first only counting: the array is then allocated at its final size and filled
+// directly, with no scratch storage. Most texts have no break, and for them the counting pass is
+// all there is.
+[[gnu::noinline]] LineBreaks lineBreaksOfLong(const char* chars, std::int32_t length) {
+  std::int32_t count = 0;
+  scan(chars, length, [&count](std::int32_t) { ++count; });
+  if (count == 0) return LineBreaks();
+  std::int32_t* entries;
+  LineBreaks breaks = LineBreaks::allocate(count, entries);
+  scan(chars, length, [&entries](std::int32_t at) { *entries++ = at; });
+  return breaks;
+}
+
+[[gnu::noinline]] LineBreaks shortTextBreaks(const char* chars, std::int32_t length,
+                                             std::int32_t count) {
+  std::int32_t* entries;
+  LineBreaks breaks = LineBreaks::allocate(count, entries);
+  scanBytes(chars, 0, length, [&entries](std::int32_t at) { *entries++ = at; });
+  return breaks;
 }
 
 }  // namespace
 
 LineBreaks lineBreaksOf(std::string_view text) {
   const std::int32_t length = narrowLength(text.size());
-  // A text has at most one entry per character; most inserted texts are short enough for their
-  // entries to be gathered on the stack, and only longer ones need a scratch array.
-  constexpr std::int32_t StackSlots = 2048;
-  std::int32_t stackSlots[StackSlots];
-  std::unique_ptr<std::int32_t[]> heapSlots;
-  std::int32_t* slots = stackSlots;
-  if (length > StackSlots) {
-    heapSlots.reset(new std::int32_t[static_cast<std::size_t>(length)]);
-    slots = heapSlots.get();
-  }
-  const std::int32_t found = scan(text.data(), length, slots);
-  std::int32_t* entries;
-  LineBreaks breaks = LineBreaks::allocate(found, entries);
-  if (found > 0)
-    std::memcpy(entries, slots, sizeof(std::int32_t) * static_cast<std::size_t>(found));
-  return breaks;
+  const char* chars = text.data();
+  if (length >= ShortTextLength) return lineBreaksOfLong(chars, length);
+  std::int32_t count = 0;
+  scanBytes(chars, 0, length, [&count](std::int32_t) { ++count; });
+  if (count == 0) return LineBreaks();
+  return shortTextBreaks(chars, length, count);
 }
