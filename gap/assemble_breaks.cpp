@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "common/checked.h"
+#include "gap/break_runs.h"
 
 namespace {
 
@@ -57,13 +58,88 @@ inline void fillPart(std::int32_t* out, std::int64_t from, std::int64_t to,
   if (stop < to) raiseBadRead(stop + offset);
 }
 
+// A run of the result: entries [from, to) read from `source` at i + offset. Its reads lie inside
+// the source when the run is empty or both ends do.
+struct Run {
+  std::int64_t from;
+  std::int64_t to;
+  const LineBreaks* source;
+  std::int64_t offset;
+
+  bool readsInside() const noexcept {
+    return from >= to || (from + offset >= 0 && to + offset <= source->count());
+  }
+  std::int32_t* out(std::int32_t* entries) const noexcept { return entries + from; }
+  const std::int32_t* in() const noexcept { return source->data() + (from + offset); }
+  std::int64_t length() const noexcept { return to - from; }
+};
+
+// Fills `out` from the recipe run by run when every read of every run lies inside its source;
+// false, with nothing written, when some read does not. An entry can then only fail by
+// leaving 32 bits, and the runs raise that `Overflow` (see break_runs.h).
+bool fillWhenReadsInside(std::int32_t* out, std::int32_t count, const BreakRecipe& recipe) {
+  const LineBreaks& a = *recipe.a;
+  const std::int64_t k = recipe.index;  // also d
+  const std::int32_t s = recipe.shift;  // also s1
+  switch (recipe.kind) {
+    case BreakRecipeKind::Concat:
+    case BreakRecipeKind::ConcatHead: {
+      // B's entries start at len(A) for Concat, after A's entry k for ConcatHead.
+      const std::int64_t second = recipe.kind == BreakRecipeKind::Concat ? a.count() : k + 1;
+      const std::int64_t split = clampTo(second, count);
+      const Run head{0, split, &a, 0};
+      const Run tail{split, count, recipe.b, -second};
+      if (!head.readsInside() || !tail.readsInside()) return false;
+      copyBreakRun(head.out(out), head.in(), head.length());
+      addBreakRun(tail.out(out), tail.in(), tail.length(), s);
+      return true;
+    }
+    case BreakRecipeKind::ConcatTail: {
+      const std::int64_t split = clampTo(a.count(), count);
+      const Run head{0, split, &a, 0};
+      const Run tail{split, count, recipe.b, k - a.count()};
+      if (!head.readsInside() || !tail.readsInside()) return false;
+      copyBreakRun(head.out(out), head.in(), head.length());
+      subtractAddBreakRun(tail.out(out), tail.in(), tail.length(), s, recipe.secondShift);
+      return true;
+    }
+    case BreakRecipeKind::ShiftUp:
+    case BreakRecipeKind::ShiftDown: {
+      const Run all{0, count, &a, 0};
+      if (!all.readsInside()) return false;
+      if (recipe.kind == BreakRecipeKind::ShiftUp)
+        addBreakRun(out, all.in(), count, s);
+      else
+        subtractBreakRun(out, all.in(), count, s);
+      return true;
+    }
+    case BreakRecipeKind::Splice: {
+      const std::int64_t middle = recipe.b->count();
+      const std::int64_t head = clampTo(k + 1, count);
+      const std::int64_t tail = clampTo(k + 1 + middle, count);
+      const Run first{0, head, &a, 0};
+      const Run second{head, tail, recipe.b, -(k + 1)};
+      const Run third{tail, count, &a, -middle};
+      if (!first.readsInside() || !second.readsInside() || !third.readsInside()) return false;
+      copyBreakRun(first.out(out), first.in(), first.length());
+      addBreakRun(second.out(out), second.in(), second.length(), s);
+      addBreakRun(third.out(out), third.in(), third.length(), recipe.secondShift);
+      return true;
+    }
+    case BreakRecipeKind::TailFrom:
+    case BreakRecipeKind::TailAfter: {
+      const Run all{0, count, &a, recipe.kind == BreakRecipeKind::TailFrom ? k : k + 1};
+      if (!all.readsInside()) return false;
+      subtractBreakRun(out, all.in(), count, s);
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
-LineBreaks assembleBreaks(std::int32_t count, const BreakRecipe& recipe) {
-  checkNewSize(count);
-  if (count == 0) return LineBreaks();
-  std::int32_t* out;
-  LineBreaks result = LineBreaks::allocate(count, out);
+void fillBreaksChecked(std::int32_t* out, std::int32_t count, const BreakRecipe& recipe) {
   const LineBreaks& a = *recipe.a;
   const std::int64_t k = recipe.index;  // also d
   const std::int32_t s = recipe.shift;  // also s1
@@ -109,5 +185,14 @@ LineBreaks assembleBreaks(std::int32_t count, const BreakRecipe& recipe) {
       fillPart(out, 0, count, a, k + 1, ShiftedDown{s});
       break;
   }
+}
+
+LineBreaks assembleBreaks(std::int32_t count, const BreakRecipe& recipe) {
+  checkNewSize(count);
+  if (count == 0) return LineBreaks();
+  std::int32_t* out;
+  LineBreaks result = LineBreaks::allocate(count, out);
+  if (!fillWhenReadsInside(out, count, recipe)) [[unlikely]]
+    fillBreaksChecked(out, count, recipe);
   return result;
 }

@@ -5,6 +5,7 @@
 
 #include "common/line_break_array.h"
 #include "gap/break_recipe.h"
+#include "gap/break_runs.h"
 
 // A new array of exactly `count` entries; entry i is the recipe's value for i (see
 // break_recipe.h), computed for i = 0, 1, ... in that order with one allocation and no
@@ -13,4 +14,28 @@
 //   - count = 0 gives the shared empty array without looking at the recipe;
 //   - a read outside a source array raises `Subscript`, an index or value outside 32 bits
 //     `Overflow`; the first failing entry ends the assembly and no array is returned.
+// The reads of each part of the result are tested against their source once, up front. When
+// they all lie inside, the only failure left is an entry outside 32 bits, `Overflow` whichever
+// entry it is; otherwise the entries are computed one by one with every read and step checked,
+// so that the first failing entry decides the failure.
 [[nodiscard]] LineBreaks assembleBreaks(std::int32_t count, const BreakRecipe& recipe);
+
+// Writes entries 0 to count - 1 of the recipe to `out`, in ascending order, every read and
+// every sum or difference checked, so that the first failing entry raises its failure.
+[[gnu::cold, gnu::noinline]] void fillBreaksChecked(std::int32_t* out, std::int32_t count,
+                                                     const BreakRecipe& recipe);
+
+// assembleBreaks(count, BreakRecipe::splice(k, a, m, s1, s2)), with the common case of a middle
+// array without entries computed inline: entry i is then a[i], moved by s2 past entry k, and
+// count <= len(a) puts every read inside `a`.
+[[nodiscard]] inline LineBreaks assembleSplice(std::int32_t count, std::int32_t k,
+                                               const LineBreaks& a, const LineBreaks& m,
+                                               std::int32_t s1, std::int32_t s2) {
+  if (m.empty() && count > 0 && count <= a.count()) [[likely]] {
+    std::int32_t* out;
+    LineBreaks result = LineBreaks::allocate(count, out);
+    addAfterBreakRun(out, a.data(), count, k, s2);
+    return result;
+  }
+  return assembleBreaks(count, BreakRecipe::splice(k, a, m, s1, s2));
+}
