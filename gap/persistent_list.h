@@ -12,10 +12,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <new>
 #include <utility>
 
 #include "common/block_memory.h"
+#include "common/failure.h"
 #include "common/owner_count.h"
 
 template <class Element>
@@ -79,13 +82,24 @@ class PersistentList {
  private:
   explicit PersistentList(const Cell* cell) noexcept : cell_(cell) {}
 
+  // Cells are only ever made at run time, so a live cell's count is never the 0 of a block that
+  // lives for the whole run, and it is counted without testing for that.
+  static std::uint32_t& ownersOf(const Cell* cell) noexcept {
+    return const_cast<Cell*>(cell)->owners;
+  }
+
+  // A count that would wrap raises `Overflow` and stays as it was.
   static void retain(const Cell* cell) {
-    if (cell != nullptr) retainBlock(*cell);
+    if (cell == nullptr) return;
+    std::uint32_t& owners = ownersOf(cell);
+    if (owners == std::numeric_limits<std::uint32_t>::max()) [[unlikely]]
+      raiseOverflow();
+    ++owners;
   }
 
   // Drops one reference to `cell` and frees every cell that thereby loses its last owner.
   static void releaseChain(const Cell* cell) noexcept {
-    while (cell != nullptr && releaseBlock(*cell)) {
+    while (cell != nullptr && --ownersOf(cell) == 0) {
       const Cell* next = cell->next;
       cell->~Cell();
       freeBlock(const_cast<Cell*>(cell), sizeof(Cell));
