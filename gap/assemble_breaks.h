@@ -1,6 +1,7 @@
 // `assembleBreaks`: a new line-break array of a given count, tabulated from a recipe.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "common/line_break_array.h"
@@ -25,16 +26,18 @@
 [[gnu::cold, gnu::noinline]] void fillBreaksChecked(std::int32_t* out, std::int32_t count,
                                                      const BreakRecipe& recipe);
 
-// assembleBreaks(count, BreakRecipe::splice(k, a, m, s1, s2)), with the common case of a middle
-// array without entries computed inline: entry i is then a[i], moved by s2 past entry k, and
-// count <= len(a) puts every read inside `a`.
+// assembleBreaks(count, BreakRecipe::splice(k, a, m, s1, s2)), with the common case computed
+// inline: a middle array without entries and a shift s2 >= 0. Entry i is then a[i], moved by s2
+// past entry k, and count <= len(a) puts every read inside `a`.
 [[nodiscard]] inline LineBreaks assembleSplice(std::int32_t count, std::int32_t k,
                                                const LineBreaks& a, const LineBreaks& m,
                                                std::int32_t s1, std::int32_t s2) {
-  if (m.empty() && count > 0 && count <= a.count()) [[likely]] {
+  if (m.empty() && count > 0 && count <= a.count() && s2 >= 0) [[likely]] {
     std::int32_t* out;
     LineBreaks result = LineBreaks::allocate(count, out);
-    addAfterBreakRun(out, a.data(), count, k, s2);
+    const std::int64_t head = std::clamp<std::int64_t>(std::int64_t{k} + 1, 0, count);
+    copyBreakRun(out, a.data(), head);
+    addNonNegativeBreakRun(out + head, a.data() + head, count - head, s2);
     return result;
   }
   return assembleBreaks(count, BreakRecipe::splice(k, a, m, s1, s2));

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "common/checked.h"
 #include "common/failure.h"
@@ -104,30 +105,24 @@ inline void subtractAddBreakRun(std::int32_t* out, const std::int32_t* source, s
   for (std::int64_t j = 0; j < n; ++j) out[j] = checkedAdd(checkedSub(source[j], s1), s0);
 }
 
-// out[i] = source[i] for i <= k and source[i] + s for k < i < n: an array cut after entry k
-// with its later entries moved, in one pass (the *one piece* cut when the text has no break).
-inline void addAfterBreakRun(std::int32_t* out, const std::int32_t* source, std::int32_t n,
-                             std::int32_t k, std::int32_t s) {
-  std::int32_t i = 0;
+// out[j] = source[j] + s for 0 <= j < n, for a shift s >= 0: a sum leaves 32 bits exactly when
+// its entry exceeds INT32_MAX - s, one compare per lane.
+inline void addNonNegativeBreakRun(std::int32_t* out, const std::int32_t* source, std::int64_t n,
+                                   std::int32_t s) {
+  std::int64_t j = 0;
 #if defined(__SSE2__)
   using namespace break_runs_detail;
   if (n >= 4) {
     const __m128i shifts = _mm_set1_epi32(s);
-    const __m128i last = _mm_set1_epi32(k);
-    const __m128i four = _mm_set1_epi32(4);
-    __m128i indexes = _mm_setr_epi32(0, 1, 2, 3);
+    const __m128i largest = _mm_set1_epi32(std::numeric_limits<std::int32_t>::max() - s);
     __m128i bits = _mm_setzero_si128();
-    for (; i <= n - 4; i += 4) {
-      const __m128i a = load4(source + i);
-      // The shift in the lanes past entry k, 0 in the others (which cannot overflow).
-      const __m128i moves = _mm_and_si128(_mm_cmpgt_epi32(indexes, last), shifts);
-      const __m128i v = _mm_add_epi32(a, moves);
-      bits = _mm_or_si128(bits, addOverflowBits(a, moves, v));
-      store4(out + i, v);
-      indexes = _mm_add_epi32(indexes, four);
+    for (; j + 4 <= n; j += 4) {
+      const __m128i a = load4(source + j);
+      bits = _mm_or_si128(bits, _mm_cmpgt_epi32(a, largest));
+      store4(out + j, _mm_add_epi32(a, shifts));
     }
     raiseIfAnySign(bits);
   }
 #endif
-  for (; i < n; ++i) out[i] = i <= k ? source[i] : checkedAdd(source[i], s);
+  for (; j < n; ++j) out[j] = checkedAdd(source[j], s);
 }

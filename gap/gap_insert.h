@@ -29,19 +29,28 @@
 // search for f - 1, whose exact hit belongs to the prefix (a break on the prefix's last
 // character is the prefix's).
 [[nodiscard]] inline std::int32_t splitIndex(const LineBreaks& breaks, std::int32_t f) {
-  if (breaks.empty()) return -1;
+  const std::int32_t count = breaks.count();
+  if (count == 0) return -1;
   const std::int32_t sought = checkedSub(f, 1);
+  const std::int32_t* entries = breaks.data();
   std::int32_t low = 0;
-  std::int32_t high = breaks.count() - 1;
+  std::int32_t high = count - 1;
   while (low <= high) {
-    // 0 <= low <= high < count here, so the midpoint cannot overflow.
-    const std::int32_t mid = low + (high - low) / 2;
-    const std::int32_t entry = breaks.at(mid);
+    // 0 <= low <= mid <= high < count here: the midpoint cannot overflow, the read lies inside
+    // the array, and mid - 1 and mid + 1 stay within [-1, count].
+    const std::int32_t mid =
+        low + static_cast<std::int32_t>(static_cast<std::uint32_t>(high - low) / 2);
+#pragma GCC diagnostic push
+    // Inlined with the shared empty array, whose count is not visible here, the compiler would
+    // warn about a read that the count 0 never lets happen.
+#pragma GCC diagnostic ignored "-Warray-bounds"
+    const std::int32_t entry = entries[mid];
+#pragma GCC diagnostic pop
     if (entry == sought) return mid;
     if (entry > sought)
-      high = checkedSub(mid, 1);
+      high = mid - 1;
     else
-      low = checkedAdd(mid, 1);
+      low = mid + 1;
   }
   return high;
 }
@@ -73,12 +82,13 @@ template <class Probe>
   return LineBreaks::copyOf(breaks.entries().first(static_cast<std::size_t>(p)));
 }
 
-enum class CutRule : std::uint8_t { OnePiece, TextJoinsPrefix, TextJoinsSuffix, ThreePieces };
+// The rules of a cut after *one piece*, which the callers handle themselves: it makes a single
+// piece, built straight into its place.
+enum class CutRule : std::uint8_t { TextJoinsPrefix, TextJoinsSuffix, ThreePieces };
 
-// The pieces a cut makes, before they are placed. For *one piece* only `before` is set (the
-// piece with the text inside); otherwise `before` is the piece ending at the cut (the prefix,
-// or prefix + text) and `after` the one starting there (the suffix, or text + suffix). For
-// *three pieces* the text goes between them as the new piece.
+// The two pieces a cut by one of those rules makes, before they are placed: `before` is the
+// piece ending at the cut (the prefix, or prefix + text) and `after` the one starting there (the
+// suffix, or text + suffix). For *three pieces* the text goes between them as the new piece.
 struct CutPieces {
   CutRule rule;
   std::int32_t prefixBreakCount;  // p: the line breaks of the prefix
@@ -88,24 +98,41 @@ struct CutPieces {
   LineBreaks afterBreaks;
 };
 
-// Cuts S at f (1 <= f <= len(S) - 1) and puts the text there by the first rule whose test passes.
+// The *one piece* test for S and the inserted text: the count len(S.breaks) + t of the piece it
+// would make, or -1 when the test fails.
+[[nodiscard]] inline std::int32_t onePieceCount(const Text& sText, const LineBreaks& sBreaks,
+                                                std::int32_t n, std::int32_t t) {
+  if (checkedAdd(sText.length(), n) > JoinCharLimit) return -1;
+  const std::int32_t count = checkedAdd(sBreaks.count(), t);
+  return count <= JoinBreakLimit ? count : -1;
+}
+
+// The array of the *one piece* cut of S at f (1 <= f <= len(S) - 1) for the text, which
+// passed the test with `count` = len(S.breaks) + t. splitIndex gives -1 <= k < len(S.breaks),
+// so with count = len(S.breaks) + t every read of the splice lies inside its source.
 template <class Probe>
-[[nodiscard]] CutPieces cutPiece(const Text& sText, const LineBreaks& sBreaks, std::int32_t f,
-                                 const Text& text, const LineBreaks& textBreaks, Probe& probe) {
+[[nodiscard]] inline LineBreaks onePieceBreaks(const LineBreaks& sBreaks, std::int32_t f,
+                                               const LineBreaks& textBreaks, std::int32_t n,
+                                               std::int32_t count, Probe& probe) {
+  if (sBreaks.count() > 0) [[likely]] {
+    probe.assembly(BreakRecipeKind::Splice, count);
+    return assembleSplice(count, splitIndex(sBreaks, f), sBreaks, textBreaks, f, n);
+  }
+  return assemble(probe, textBreaks.count(), BreakRecipe::shiftUp(textBreaks, f));
+}
+
+// Cuts S at f (1 <= f <= len(S) - 1) when the *one piece* test has failed, and puts the text
+// there by the first of the other three rules whose test passes.
+template <class Probe>
+[[nodiscard, gnu::noinline]] CutPieces cutPieceApart(const Text& sText, const LineBreaks& sBreaks,
+                                                    std::int32_t f, const Text& text,
+                                                    const LineBreaks& textBreaks, Probe& probe) {
   const std::int32_t n = text.length();
   const std::int32_t t = textBreaks.count();
   const std::int32_t sCount = sBreaks.count();
   const std::int32_t suffixLength = checkedSub(sText.length(), f);
   const std::int32_t k = splitIndex(sBreaks, f);
   const std::int32_t p = checkedAdd(k, 1);
-
-  if (checkedAdd(sText.length(), n) <= JoinCharLimit && checkedAdd(sCount, t) <= JoinBreakLimit) {
-    Text joined = spliceText(sText, f, text);
-    LineBreaks breaks = sCount > 0 ? assemble(probe, checkedAdd(sCount, t),
-                                              BreakRecipe::splice(k, sBreaks, textBreaks, f, n))
-                                   : assemble(probe, t, BreakRecipe::shiftUp(textBreaks, f));
-    return {CutRule::OnePiece, p, std::move(joined), std::move(breaks), Text(), LineBreaks()};
-  }
   // The line-break sides of the next two tests compare k, the index of the prefix's last break,
   // not the count p: prefix + text can reach 33 entries, text + suffix at most 31.
   if (checkedAdd(f, n) <= JoinCharLimit && checkedAdd(k, t) <= JoinBreakLimit) {
@@ -253,18 +280,23 @@ template <class Probe>
   }
 
   // The position lies strictly inside S, the piece after the gap.
-  CutPieces cut = cutPiece(sText, sBreaks, checkedSub(position, cursor), text, textBreaks, probe);
+  const std::int32_t f = checkedSub(position, cursor);
   const std::int32_t n = text.length();
   const std::int32_t t = textBreaks.count();
+  if (const std::int32_t count = onePieceCount(sText, sBreaks, n, t); count >= 0) [[likely]] {
+    // One piece replaces S; the gap stays before it.
+    probe.path(GapPath::RightCutOne);
+    Text joined = spliceText(sText, f, text);
+    LineBreaks joinedBreaks = onePieceBreaks(sBreaks, f, textBreaks, n, count, probe);
+    return {cursor,
+            lineCount,
+            std::move(leftTexts),
+            std::move(leftBreaks),
+            TextList::push(std::move(joined), TextList::share(restTexts)),
+            BreaksList::push(std::move(joinedBreaks), BreaksList::share(restBreaks))};
+  }
+  CutPieces cut = cutPieceApart(sText, sBreaks, f, text, textBreaks, probe);
   switch (cut.rule) {
-    case CutRule::OnePiece:
-      probe.path(GapPath::RightCutOne);
-      return {cursor,
-              lineCount,
-              std::move(leftTexts),
-              std::move(leftBreaks),
-              TextList::push(std::move(cut.before), TextList::share(restTexts)),
-              BreaksList::push(std::move(cut.beforeBreaks), BreaksList::share(restBreaks))};
     case CutRule::TextJoinsPrefix:
       probe.path(GapPath::RightCutPrefix);
       cursor = checkedAdd(position, n);
@@ -376,32 +408,40 @@ template <class Probe>
   }
 
   // The position lies strictly inside S, the piece before the gap.
-  CutPieces cut = cutPiece(sText, sBreaks, checkedSub(position, start), text, textBreaks, probe);
+  const std::int32_t f = checkedSub(position, start);
   // Moving left, lineCount includes the breaks of S; without them it counts those before S.
-  const std::int32_t breaksBeforeS = checkedSub(lineCount, sBreaks.count());
+  // Every cut forms this count, checked, after the pieces are made.
+  const auto breaksBeforeS = [&] { return checkedSub(lineCount, sBreaks.count()); };
+  if (const std::int32_t count = onePieceCount(sText, sBreaks, n, t); count >= 0) [[likely]] {
+    // One piece replaces S; the gap stays after it.
+    probe.path(GapPath::LeftCutOne);
+    Text joined = spliceText(sText, f, text);
+    LineBreaks joinedBreaks = onePieceBreaks(sBreaks, f, textBreaks, n, count, probe);
+    (void)breaksBeforeS();
+    return {checkedAdd(cursor, n),
+            checkedAdd(lineCount, t),
+            TextList::push(std::move(joined), TextList::share(restTexts)),
+            BreaksList::push(std::move(joinedBreaks), BreaksList::share(restBreaks)),
+            std::move(rightTexts),
+            std::move(rightBreaks)};
+  }
+  CutPieces cut = cutPieceApart(sText, sBreaks, f, text, textBreaks, probe);
+  const std::int32_t breaksBefore = breaksBeforeS();
   switch (cut.rule) {
-    case CutRule::OnePiece:
-      probe.path(GapPath::LeftCutOne);
-      return {checkedAdd(cursor, n),
-              checkedAdd(lineCount, t),
-              TextList::push(std::move(cut.before), TextList::share(restTexts)),
-              BreaksList::push(std::move(cut.beforeBreaks), BreaksList::share(restBreaks)),
-              std::move(rightTexts),
-              std::move(rightBreaks)};
     case CutRule::TextJoinsPrefix:
       probe.path(GapPath::LeftCutPrefix);
       cursor = checkedAdd(position, n);
-      lineCount = checkedAdd(breaksBeforeS, checkedAdd(cut.prefixBreakCount, t));
+      lineCount = checkedAdd(breaksBefore, checkedAdd(cut.prefixBreakCount, t));
       break;
     case CutRule::TextJoinsSuffix:
       probe.path(GapPath::LeftCutSuffix);
       cursor = position;
-      lineCount = checkedAdd(breaksBeforeS, cut.prefixBreakCount);
+      lineCount = checkedAdd(breaksBefore, cut.prefixBreakCount);
       break;
     case CutRule::ThreePieces:
       probe.path(GapPath::LeftCutThree);
       cursor = checkedAdd(position, n);
-      lineCount = checkedAdd(breaksBeforeS, checkedAdd(cut.prefixBreakCount, t));
+      lineCount = checkedAdd(breaksBefore, checkedAdd(cut.prefixBreakCount, t));
       break;
   }
   // The piece ending at the cut replaces S (the new piece in front of it, for three pieces);

@@ -25,7 +25,11 @@
   const auto head = static_cast<std::size_t>(f);
   const auto middle = static_cast<std::size_t>(text.length());
   std::memcpy(chars, piece.data(), head);
-  std::memcpy(chars + head, text.data(), middle);
+  // Most inserted texts are one character: stored directly rather than through a copy call.
+  if (middle == 1)
+    chars[head] = *text.data();
+  else
+    std::memcpy(chars + head, text.data(), middle);
   std::memcpy(chars + head + middle, piece.data() + head,
               static_cast<std::size_t>(piece.length()) - head);
   return spliced;
