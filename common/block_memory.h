@@ -9,12 +9,25 @@
 // there: a pop or a push instead of a trip through the general heap. Larger blocks go to the
 // heap directly. Kept blocks are not returned to the heap. The lists are per thread, so the
 // scheme needs no lock; a block given back on another thread joins that thread's list.
+//
+// Built with EDIT_REPLAY_PLAIN_HEAP defined (the sanitizer and fuzzing builds), every block goes
+// straight to the heap and back instead: kept blocks would hide a block used after it was given
+// back from AddressSanitizer and valgrind.
 #pragma once
 
 #include <cstddef>
 #include <new>
 
 inline constexpr std::size_t PooledBlockBytes = 2048;
+
+#if defined(EDIT_REPLAY_PLAIN_HEAP)
+
+// The block is given back with `freeBlock` and the same `bytes`.
+[[nodiscard]] inline void* allocateBlock(std::size_t bytes) { return ::operator new(bytes); }
+
+inline void freeBlock(void* block, std::size_t bytes) noexcept { ::operator delete(block, bytes); }
+
+#else
 
 namespace block_memory_detail {
 
@@ -57,3 +70,5 @@ inline void freeBlock(void* block, std::size_t bytes) noexcept {
   kept->next = freeLists[c];
   freeLists[c] = kept;
 }
+
+#endif  // EDIT_REPLAY_PLAIN_HEAP

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "common/failure.h"
 
@@ -13,13 +14,15 @@ struct OwnerCount {
   std::uint32_t owners;  // 0: lives for the whole run; otherwise the number of owners
 };
 
-// Adds an owner. A count that would wrap raises `Overflow` instead of freeing a live block later.
+// Adds an owner. A count that would wrap raises `Overflow` instead of freeing a live block later,
+// and stays as it was: a wrapped count of 0 would mark the block as one that lives for the run.
 inline void retainBlock(const OwnerCount& block) {
   if (block.owners == 0) return;
   // Only blocks made at run time have a non-zero count, and those are never const objects.
   auto& owners = const_cast<OwnerCount&>(block).owners;
-  if (__builtin_add_overflow(owners, 1u, &owners)) [[unlikely]]
+  if (owners == std::numeric_limits<std::uint32_t>::max()) [[unlikely]]
     raiseOverflow();
+  ++owners;
 }
 
 // Drops an owner; true when it was the last one and the block must be freed.

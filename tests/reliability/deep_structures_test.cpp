@@ -1,0 +1,190 @@
+// Large and deep structures: freeing a gap buffer of a million pieces and ropes of a hundred
+// thousand insertions without a stack that grows with them, and owner counts at their limit.
+#include <pthread.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "common/failure.h"
+#include "common/line_breaks_of.h"
+#include "common/owner_count.h"
+#include "gap/gap_buffer.h"
+#include "gap/gap_insert.h"
+#include "gap/gap_verify.h"
+#include "rope/line_rope.h"
+#include "rope/rope_verify.h"
+
+namespace {
+
+// Runs `work` on a thread whose stack is `stackBytes` (far less than a recursion over a
+// million cells or a hundred thousand nodes would need, enough for one bounded by a tree's
+// height, sanitizer frames included) and waits for it.
+void onSmallStack(std::size_t stackBytes, std::function<void()> work) {
+  pthread_attr_t attributes;
+  ASSERT_EQ(pthread_attr_init(&attributes), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, stackBytes), 0);
+  pthread_t thread;
+  auto run = [](void* argument) -> void* {
+    (*static_cast<std::function<void()>*>(argument))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attributes, run, &work), 0);
+  ASSERT_EQ(pthread_join(thread, nullptr), 0);
+  pthread_attr_destroy(&attributes);
+}
+
+constexpr std::size_t SmallStackBytes = 512 * 1024;
+
+// Seventeen line feeds: two such pieces hold 34 entries, over the join limit, so no two of them
+// are ever joined and every insertion adds a piece. All pieces share the one text and array.
+TEST(DeepStructures, GapBufferOfAMillionPiecesIsFreedWithoutDeepStack) {
+  const Text text = Text::copyOf(std::string(17, '\n'));
+  const LineBreaks breaks = lineBreaksOf(text);
+  constexpr std::int64_t Pieces = 1'000'000;
+  GapBuffer buffer = emptyGapBuffer();
+  for (std::int64_t i = 0; i < Pieces; ++i) buffer = insert(buffer, buffer.cursor, text, breaks);
+  ASSERT_EQ(piecesBeforeGap(buffer), Pieces);
+  ASSERT_EQ(buffer.lineCount, 17 * Pieces);
+  EXPECT_EQ(text.rep()->owners, Pieces + 1);
+
+  // Inserting at 0 walks the gap over every piece but the first: the result holds them on its
+  // right, in new cells.
+  GapBuffer moved = insert(buffer, 0, text, breaks);
+  EXPECT_EQ(piecesBeforeGap(moved) + piecesAfterGap(moved), Pieces + 1);
+  EXPECT_GE(piecesAfterGap(moved), Pieces - 1);
+  EXPECT_EQ(verify(moved), "");
+
+  // Each buffer's list of a million cells dies with it.
+  onSmallStack(SmallStackBytes, [&] {
+    buffer = GapBuffer();
+    moved = GapBuffer();
+  });
+  EXPECT_EQ(text.rep()->owners, 1u);
+  EXPECT_EQ(breaks.rep()->owners, 1u);
+}
+
+// 129 line feeds never fit in a leaf beside anything, so every insertion adds a leaf; the one
+// text is shared by all of them.
+struct RopeGrowth {
+  const char* name;
+  std::function<std::int32_t(std::int64_t i, std::int32_t length)> position;
+};
+
+TEST(DeepStructures, RopeOfAHundredThousandInsertionsIsFreedWithoutDeepStack) {
+  const Text text = Text::copyOf(std::string(129, '\n'));
+  const LineBreaks breaks = lineBreaksOf(text);
+  constexpr std::int64_t Insertions = 100'000;
+  std::uint64_t state = 12345;
+  auto next = [&state] { return state = state * 6364136223846793005u + 1442695040888963407u; };
+  const RopeGrowth growths[] = {
+      {"appending", [](std::int64_t, std::int32_t length) { return length; }},
+      {"prepending", [](std::int64_t, std::int32_t) { return 0; }},
+      {"at leaf boundaries at random",
+       [&](std::int64_t, std::int32_t length) {
+         return static_cast<std::int32_t>((next() >> 33) % (length / 129 + 1) * 129);
+       }},
+      {"anywhere at random",
+       [&](std::int64_t, std::int32_t length) {
+         return static_cast<std::int32_t>((next() >> 33) % (static_cast<std::uint64_t>(length) + 1));
+       }},
+  };
+  for (const RopeGrowth& growth : growths) {
+    SCOPED_TRACE(growth.name);
+    LineRope rope;
+    std::int32_t length = 0;
+    std::vector<LineRope> older;  // every 10,000th version, freed after the newest
+    for (std::int64_t i = 0; i < Insertions; ++i) {
+      rope = insert(rope, text, breaks, growth.position(i, length));
+      length += text.length();
+      if (i % 10'000 == 0) older.push_back(rope);
+    }
+    const RopeCensus census = takeCensus(rope);
+    ASSERT_EQ(census.characters, length);
+    EXPECT_GE(census.leaves, Insertions);
+    EXPECT_EQ(verify(rope), "");
+    // The descent, the rebuilding and the freeing recurse along one path: the tree must stay
+    // shallow for them to stay bounded.
+    const double bound = 4 * std::log2(static_cast<double>(census.leaves)) + 8;
+    EXPECT_LE(census.height, bound) << "height " << census.height << " over " << census.leaves
+                                    << " leaves";
+    std::printf("%s: %lld leaves, height %lld, shallowest leaf %lld\n", growth.name,
+                static_cast<long long>(census.leaves), static_cast<long long>(census.height),
+                static_cast<long long>(census.minLeafDepth));
+    onSmallStack(SmallStackBytes, [&] {
+      rope = LineRope();
+      older.clear();
+    });
+  }
+  EXPECT_EQ(text.rep()->owners, 1u);
+}
+
+// Texts that never join, put again and again at the middle of the text: each lands strictly
+// inside a leaf, and the rebuilding rules add a level for nearly every insertion, so the height
+// grows with the number of insertions (4,097 after 4,096), every insertion recurses that deep,
+// and the time grows quadratically; with an 8 MiB stack the recursion overflows after about
+// 70,000 insertions. Disabled until the rebuilding keeps such ropes shallow.
+TEST(DeepStructures, DISABLED_RopeStaysShallowUnderInsertionsAtTheMiddle) {
+  const Text text = Text::copyOf(std::string(700, 'a'));
+  const LineBreaks breaks = lineBreaksOf(text);
+  LineRope rope;
+  std::int32_t length = 0;
+  for (int i = 0; i < 4096; ++i) {
+    rope = insert(rope, text, breaks, length / 2);
+    length += text.length();
+  }
+  const RopeCensus census = takeCensus(rope);
+  EXPECT_LE(census.height, 4 * std::log2(static_cast<double>(census.leaves)) + 8)
+      << "height " << census.height << " over " << census.leaves << " leaves";
+}
+
+// A handle copy at the largest count raises Overflow and leaves the count as it was: the block
+// is neither freed early nor turned into one that lives for the whole run.
+TEST(OwnerCounts, RetainAtTheLargestCountRaisesOverflowAndKeepsTheCount) {
+  constexpr std::uint32_t Max = std::numeric_limits<std::uint32_t>::max();
+  OwnerCount block{Max - 1};
+  retainBlock(block);
+  EXPECT_EQ(block.owners, Max);
+  try {
+    retainBlock(block);
+    ADD_FAILURE() << "no failure raised";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.kind(), FailureKind::Overflow);
+  }
+  EXPECT_EQ(block.owners, Max);
+  EXPECT_FALSE(releaseBlock(block));
+  EXPECT_EQ(block.owners, Max - 1);
+
+  // Through the handles of the structures: a copy of each, made at the largest count, fails.
+  const Text text = Text::copyOf("abc");
+  const LineBreaks breaks = LineBreaks::copyOf(std::vector<std::int32_t>{1});
+  const PersistentList<Text> list = PersistentList<Text>::push(text, PersistentList<Text>());
+  const NodeRef leaf = makeLeaf(text, breaks);
+  struct Handle {
+    const char* name;
+    const OwnerCount* block;
+    std::function<void()> copy;
+  };
+  const Handle handles[] = {
+      {"text", text.rep(), [&] { Text copy = text; }},
+      {"line-break array", breaks.rep(), [&] { LineBreaks copy = breaks; }},
+      {"list cell", list.view().cell(), [&] { PersistentList<Text> copy = list; }},
+      {"rope node", leaf.get(), [&] { NodeRef copy = leaf; }},
+  };
+  for (const Handle& handle : handles) {
+    SCOPED_TRACE(handle.name);
+    auto& owners = const_cast<OwnerCount*>(handle.block)->owners;
+    const std::uint32_t before = owners;
+    owners = Max;
+    EXPECT_THROW(handle.copy(), Failure);
+    EXPECT_EQ(owners, Max);
+    owners = before;  // back to the true count, so the block is freed as usual
+  }
+}
+
+}  // namespace
