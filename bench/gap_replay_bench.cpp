@@ -1,6 +1,6 @@
 // One whole replay of the trace into the persistent gap buffer per iteration, beside the
 // std::string baseline in the same binary. The buffer starts empty in every iteration and is
-// released at its end; the program's own insertion runs, with the empty probe.
+// released at its end; the program's own insertion runs, in place, with the empty probe.
 #include <benchmark/benchmark.h>
 
 #include "bench/replay_benchmark.h"
@@ -13,9 +13,12 @@ namespace {
 void BM_GapBufferReplay(benchmark::State& state) {
   runReplays(state, [](auto patches) {
     GapBuffer buffer = emptyGapBuffer();
+    // As in the program: each insertion turns the buffer it was made from into its successor.
     replayTrace(buffer, patches,
                 [](const GapBuffer& current, std::int32_t position, const Text& text,
-                   const LineBreaks& breaks) { return insert(current, position, text, breaks); });
+                   const LineBreaks& breaks) {
+                  return insertion(current, position, text, breaks);
+                });
     return buffer;
   });
 }

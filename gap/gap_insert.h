@@ -167,19 +167,21 @@ template <class Probe>
           std::move(suffixBreaks)};
 }
 
+// The steps below turn `buffer` into its successor in place (see `insertInPlace`). They test,
+// compute and raise in the order in which building the new buffer beside the old one does, and
+// change the lists only after everything a step needs is computed.
+
 template <class Probe>
-[[nodiscard]] GapBuffer insertAtGap(const GapBuffer& buffer, const Text& text,
-                                    const LineBreaks& textBreaks, Probe& probe) {
+void insertAtGap(GapBuffer& buffer, const Text& text, const LineBreaks& textBreaks, Probe& probe) {
   const std::int32_t n = text.length();
   const std::int32_t t = textBreaks.count();
   if (buffer.leftTexts.empty()) {
     probe.path(GapPath::GapEmpty);
-    return {n,
-            t,
-            TextList::push(text, TextList()),
-            BreaksList::push(textBreaks, BreaksList()),
-            buffer.rightTexts,
-            buffer.rightBreaks};
+    buffer.cursor = n;
+    buffer.lineCount = t;
+    buffer.leftTexts.pushFront(text);
+    buffer.leftBreaks.pushFront(textBreaks);
+    return;
   }
   const std::int32_t cursor = checkedAdd(buffer.cursor, n);
   const std::int32_t lineCount = checkedAdd(buffer.lineCount, t);
@@ -189,94 +191,87 @@ template <class Probe>
     probe.path(GapPath::GapJoin);
     LineBreaks joinedBreaks = assemble(probe, checkedAdd(hBreaks.count(), t),
                                        BreakRecipe::concat(hBreaks, textBreaks, hText.length()));
-    return {cursor,
-            lineCount,
-            TextList::push(joinTexts(hText, text), TextList::share(buffer.leftTexts.view().rest())),
-            BreaksList::push(std::move(joinedBreaks),
-                             BreaksList::share(buffer.leftBreaks.view().rest())),
-            buffer.rightTexts,
-            buffer.rightBreaks};
+    Text joined = joinTexts(hText, text);
+    buffer.leftTexts.replaceFirst(std::move(joined));
+    buffer.leftBreaks.replaceFirst(std::move(joinedBreaks));
+  } else {
+    probe.path(GapPath::GapNew);
+    buffer.leftTexts.pushFront(text);
+    buffer.leftBreaks.pushFront(textBreaks);
   }
-  probe.path(GapPath::GapNew);
-  return {cursor,
-          lineCount,
-          TextList::push(text, buffer.leftTexts),
-          BreaksList::push(textBreaks, buffer.leftBreaks),
-          buffer.rightTexts,
-          buffer.rightBreaks};
+  buffer.cursor = cursor;
+  buffer.lineCount = lineCount;
 }
 
 template <class Probe>
-[[nodiscard]] GapBuffer moveGapRight(const GapBuffer& buffer, std::int32_t position,
-                                     const Text& text, const LineBreaks& textBreaks, Probe& probe) {
+void moveGapRight(GapBuffer& buffer, std::int32_t position, const Text& text,
+                  const LineBreaks& textBreaks, Probe& probe) {
   std::int32_t cursor = buffer.cursor;
   std::int32_t lineCount = buffer.lineCount;
-  TextList leftTexts = buffer.leftTexts;
-  BreaksList leftBreaks = buffer.leftBreaks;
-  ListView<Text> rightTexts = buffer.rightTexts.view();
-  ListView<LineBreaks> rightBreaks = buffer.rightBreaks.view();
+  TextList& leftTexts = buffer.leftTexts;
+  BreaksList& leftBreaks = buffer.leftBreaks;
+  TextList& rightTexts = buffer.rightTexts;
+  BreaksList& rightBreaks = buffer.rightBreaks;
   for (;;) {
     if (rightTexts.empty()) {
       // Past the last piece: the text is appended at the end of the whole text.
       probe.path(GapPath::RightBeyondEnd);
-      return {cursor,
-              lineCount,
-              std::move(leftTexts),
-              std::move(leftBreaks),
-              TextList::push(text, TextList()),
-              BreaksList::push(textBreaks, BreaksList())};
+      rightTexts.pushFront(text);
+      rightBreaks.pushFront(textBreaks);
+      buffer.cursor = cursor;
+      buffer.lineCount = lineCount;
+      return;
     }
     const Text& sText = rightTexts.first();
     const LineBreaks& sBreaks = rightBreaks.first();
     const std::int32_t end = checkedAdd(cursor, sText.length());
     if (end >= position) break;
     // S passes the gap, joining the piece before the gap where the join test allows.
-    rightTexts = rightTexts.rest();
-    rightBreaks = rightBreaks.rest();
+    const std::int32_t sCount = sBreaks.count();
     if (!leftTexts.empty() &&
         passesJoinTest(leftTexts.first(), leftBreaks.first(), sText, sBreaks)) {
       probe.path(GapPath::RightPassJoin);
       const Text& hText = leftTexts.first();
       const LineBreaks& hBreaks = leftBreaks.first();
       Text joined = joinTexts(hText, sText);
-      LineBreaks joinedBreaks = assemble(probe, checkedAdd(hBreaks.count(), sBreaks.count()),
+      LineBreaks joinedBreaks = assemble(probe, checkedAdd(hBreaks.count(), sCount),
                                          BreakRecipe::concat(hBreaks, sBreaks, hText.length()));
-      leftTexts = TextList::push(std::move(joined), TextList::share(leftTexts.view().rest()));
-      leftBreaks =
-          BreaksList::push(std::move(joinedBreaks), BreaksList::share(leftBreaks.view().rest()));
+      rightTexts.dropFirst();
+      rightBreaks.dropFirst();
+      leftTexts.replaceFirst(std::move(joined));
+      leftBreaks.replaceFirst(std::move(joinedBreaks));
     } else {
       probe.path(GapPath::RightPassPush);
-      leftTexts = TextList::push(sText, std::move(leftTexts));
-      leftBreaks = BreaksList::push(sBreaks, std::move(leftBreaks));
+      leftTexts.pushFront(rightTexts.takeFirst());
+      leftBreaks.pushFront(rightBreaks.takeFirst());
     }
     cursor = end;
-    lineCount = checkedAdd(lineCount, sBreaks.count());
+    lineCount = checkedAdd(lineCount, sCount);
   }
+  buffer.cursor = cursor;
+  buffer.lineCount = lineCount;
 
   const Text& sText = rightTexts.first();
   const LineBreaks& sBreaks = rightBreaks.first();
-  const ListView<Text> restTexts = rightTexts.rest();
-  const ListView<LineBreaks> restBreaks = rightBreaks.rest();
   if (checkedAdd(cursor, sText.length()) == position) {
     // The position is the end of S: the text goes right after it; the gap stays before S.
     if (passesJoinTest(sText, sBreaks, text, textBreaks)) {
       probe.path(GapPath::RightEndJoin);
       LineBreaks joinedBreaks = assemble(probe, checkedAdd(sBreaks.count(), textBreaks.count()),
                                          BreakRecipe::concat(sBreaks, textBreaks, sText.length()));
-      return {cursor,
-              lineCount,
-              std::move(leftTexts),
-              std::move(leftBreaks),
-              TextList::push(joinTexts(sText, text), TextList::share(restTexts)),
-              BreaksList::push(std::move(joinedBreaks), BreaksList::share(restBreaks))};
+      Text joined = joinTexts(sText, text);
+      rightTexts.replaceFirst(std::move(joined));
+      rightBreaks.replaceFirst(std::move(joinedBreaks));
+      return;
     }
     probe.path(GapPath::RightEndNew);
-    return {cursor,
-            lineCount,
-            std::move(leftTexts),
-            std::move(leftBreaks),
-            TextList::push(sText, TextList::push(text, TextList::share(restTexts))),
-            BreaksList::push(sBreaks, BreaksList::push(textBreaks, BreaksList::share(restBreaks)))};
+    Text s = rightTexts.takeFirst();
+    LineBreaks sTaken = rightBreaks.takeFirst();
+    rightTexts.pushFront(text);
+    rightTexts.pushFront(std::move(s));
+    rightBreaks.pushFront(textBreaks);
+    rightBreaks.pushFront(std::move(sTaken));
+    return;
   }
 
   // The position lies strictly inside S, the piece after the gap.
@@ -288,12 +283,9 @@ template <class Probe>
     probe.path(GapPath::RightCutOne);
     Text joined = spliceText(sText, f, text);
     LineBreaks joinedBreaks = onePieceBreaks(sBreaks, f, textBreaks, n, count, probe);
-    return {cursor,
-            lineCount,
-            std::move(leftTexts),
-            std::move(leftBreaks),
-            TextList::push(std::move(joined), TextList::share(restTexts)),
-            BreaksList::push(std::move(joinedBreaks), BreaksList::share(restBreaks))};
+    rightTexts.replaceFirst(std::move(joined));
+    rightBreaks.replaceFirst(std::move(joinedBreaks));
+    return;
   }
   CutPieces cut = cutPieceApart(sText, sBreaks, f, text, textBreaks, probe);
   switch (cut.rule) {
@@ -315,169 +307,203 @@ template <class Probe>
   }
   // The piece ending at the cut goes before the gap (the new piece after it, for three
   // pieces); the piece starting at the cut replaces S.
-  leftTexts = TextList::push(std::move(cut.before), std::move(leftTexts));
-  leftBreaks = BreaksList::push(std::move(cut.beforeBreaks), std::move(leftBreaks));
+  leftTexts.pushFront(std::move(cut.before));
+  leftBreaks.pushFront(std::move(cut.beforeBreaks));
   if (cut.rule == CutRule::ThreePieces) {
-    leftTexts = TextList::push(text, std::move(leftTexts));
-    leftBreaks = BreaksList::push(textBreaks, std::move(leftBreaks));
+    leftTexts.pushFront(text);
+    leftBreaks.pushFront(textBreaks);
   }
-  return {cursor,
-          lineCount,
-          std::move(leftTexts),
-          std::move(leftBreaks),
-          TextList::push(std::move(cut.after), TextList::share(restTexts)),
-          BreaksList::push(std::move(cut.afterBreaks), BreaksList::share(restBreaks))};
+  rightTexts.replaceFirst(std::move(cut.after));
+  rightBreaks.replaceFirst(std::move(cut.afterBreaks));
+  buffer.cursor = cursor;
+  buffer.lineCount = lineCount;
 }
 
 template <class Probe>
-[[nodiscard]] GapBuffer moveGapLeft(const GapBuffer& buffer, std::int32_t position,
-                                    const Text& text, const LineBreaks& textBreaks, Probe& probe) {
+void moveGapLeft(GapBuffer& buffer, std::int32_t position, const Text& text,
+                 const LineBreaks& textBreaks, Probe& probe) {
   const std::int32_t n = text.length();
   const std::int32_t t = textBreaks.count();
   std::int32_t cursor = buffer.cursor;
   std::int32_t lineCount = buffer.lineCount;
-  ListView<Text> leftTexts = buffer.leftTexts.view();
-  ListView<LineBreaks> leftBreaks = buffer.leftBreaks.view();
-  TextList rightTexts = buffer.rightTexts;
-  BreaksList rightBreaks = buffer.rightBreaks;
+  TextList& leftTexts = buffer.leftTexts;
+  BreaksList& leftBreaks = buffer.leftBreaks;
+  TextList& rightTexts = buffer.rightTexts;
+  BreaksList& rightBreaks = buffer.rightBreaks;
   for (;;) {
     if (leftTexts.empty()) {
       // Before the first piece: the text is put at the start of the whole text.
       probe.path(GapPath::LeftBeforeStart);
-      return {n,
-              t,
-              TextList::push(text, TextList()),
-              BreaksList::push(textBreaks, BreaksList()),
-              std::move(rightTexts),
-              std::move(rightBreaks)};
+      leftTexts.pushFront(text);
+      leftBreaks.pushFront(textBreaks);
+      buffer.cursor = n;
+      buffer.lineCount = t;
+      return;
     }
     const Text& sText = leftTexts.first();
     const LineBreaks& sBreaks = leftBreaks.first();
     const std::int32_t start = checkedSub(cursor, sText.length());
     if (position >= start) break;
     // S passes the gap, joining the piece after the gap where the join test allows.
-    leftTexts = leftTexts.rest();
-    leftBreaks = leftBreaks.rest();
+    const std::int32_t sCount = sBreaks.count();
     if (!rightTexts.empty() &&
         passesJoinTest(sText, sBreaks, rightTexts.first(), rightBreaks.first())) {
       probe.path(GapPath::LeftPassJoin);
       const Text& rText = rightTexts.first();
       const LineBreaks& rBreaks = rightBreaks.first();
       Text joined = joinTexts(sText, rText);
-      LineBreaks joinedBreaks = assemble(probe, checkedAdd(sBreaks.count(), rBreaks.count()),
+      LineBreaks joinedBreaks = assemble(probe, checkedAdd(sCount, rBreaks.count()),
                                          BreakRecipe::concat(sBreaks, rBreaks, sText.length()));
-      rightTexts = TextList::push(std::move(joined), TextList::share(rightTexts.view().rest()));
-      rightBreaks =
-          BreaksList::push(std::move(joinedBreaks), BreaksList::share(rightBreaks.view().rest()));
+      leftTexts.dropFirst();
+      leftBreaks.dropFirst();
+      rightTexts.replaceFirst(std::move(joined));
+      rightBreaks.replaceFirst(std::move(joinedBreaks));
     } else {
       probe.path(GapPath::LeftPassPush);
-      rightTexts = TextList::push(sText, std::move(rightTexts));
-      rightBreaks = BreaksList::push(sBreaks, std::move(rightBreaks));
+      rightTexts.pushFront(leftTexts.takeFirst());
+      rightBreaks.pushFront(leftBreaks.takeFirst());
     }
     cursor = start;
-    lineCount = checkedSub(lineCount, sBreaks.count());
+    lineCount = checkedSub(lineCount, sCount);
   }
 
   const Text& sText = leftTexts.first();
   const LineBreaks& sBreaks = leftBreaks.first();
-  const ListView<Text> restTexts = leftTexts.rest();
-  const ListView<LineBreaks> restBreaks = leftBreaks.rest();
   const std::int32_t start = checkedSub(cursor, sText.length());
   if (position == start) {
     // The position is the start of S: the text goes right before it; the gap stays after S.
-    cursor = checkedAdd(cursor, n);
-    lineCount = checkedAdd(lineCount, t);
+    buffer.cursor = checkedAdd(cursor, n);
+    buffer.lineCount = checkedAdd(lineCount, t);
     if (passesJoinTest(text, textBreaks, sText, sBreaks)) {
       probe.path(GapPath::LeftStartJoin);
       LineBreaks joinedBreaks = assemble(probe, checkedAdd(t, sBreaks.count()),
                                          BreakRecipe::concat(textBreaks, sBreaks, n));
-      return {cursor,
-              lineCount,
-              TextList::push(joinTexts(text, sText), TextList::share(restTexts)),
-              BreaksList::push(std::move(joinedBreaks), BreaksList::share(restBreaks)),
-              std::move(rightTexts),
-              std::move(rightBreaks)};
+      Text joined = joinTexts(text, sText);
+      leftTexts.replaceFirst(std::move(joined));
+      leftBreaks.replaceFirst(std::move(joinedBreaks));
+      return;
     }
     probe.path(GapPath::LeftStartNew);
-    return {cursor,
-            lineCount,
-            TextList::push(sText, TextList::push(text, TextList::share(restTexts))),
-            BreaksList::push(sBreaks, BreaksList::push(textBreaks, BreaksList::share(restBreaks))),
-            std::move(rightTexts),
-            std::move(rightBreaks)};
+    Text s = leftTexts.takeFirst();
+    LineBreaks sTaken = leftBreaks.takeFirst();
+    leftTexts.pushFront(text);
+    leftTexts.pushFront(std::move(s));
+    leftBreaks.pushFront(textBreaks);
+    leftBreaks.pushFront(std::move(sTaken));
+    return;
   }
 
   // The position lies strictly inside S, the piece before the gap.
   const std::int32_t f = checkedSub(position, start);
   // Moving left, lineCount includes the breaks of S; without them it counts those before S.
-  // Every cut forms this count, checked, after the pieces are made.
-  const auto breaksBeforeS = [&] { return checkedSub(lineCount, sBreaks.count()); };
+  // Every cut forms this count, checked, once its pieces are made.
+  const std::int32_t sCount = sBreaks.count();
   if (const std::int32_t count = onePieceCount(sText, sBreaks, n, t); count >= 0) [[likely]] {
     // One piece replaces S; the gap stays after it.
     probe.path(GapPath::LeftCutOne);
     Text joined = spliceText(sText, f, text);
     LineBreaks joinedBreaks = onePieceBreaks(sBreaks, f, textBreaks, n, count, probe);
-    (void)breaksBeforeS();
-    return {checkedAdd(cursor, n),
-            checkedAdd(lineCount, t),
-            TextList::push(std::move(joined), TextList::share(restTexts)),
-            BreaksList::push(std::move(joinedBreaks), BreaksList::share(restBreaks)),
-            std::move(rightTexts),
-            std::move(rightBreaks)};
+    (void)checkedSub(lineCount, sCount);
+    const std::int32_t newCursor = checkedAdd(cursor, n);
+    const std::int32_t newLineCount = checkedAdd(lineCount, t);
+    leftTexts.replaceFirst(std::move(joined));
+    leftBreaks.replaceFirst(std::move(joinedBreaks));
+    buffer.cursor = newCursor;
+    buffer.lineCount = newLineCount;
+    return;
   }
   CutPieces cut = cutPieceApart(sText, sBreaks, f, text, textBreaks, probe);
-  const std::int32_t breaksBefore = breaksBeforeS();
+  const std::int32_t breaksBeforeS = checkedSub(lineCount, sCount);
   switch (cut.rule) {
     case CutRule::TextJoinsPrefix:
       probe.path(GapPath::LeftCutPrefix);
       cursor = checkedAdd(position, n);
-      lineCount = checkedAdd(breaksBefore, checkedAdd(cut.prefixBreakCount, t));
+      lineCount = checkedAdd(breaksBeforeS, checkedAdd(cut.prefixBreakCount, t));
       break;
     case CutRule::TextJoinsSuffix:
       probe.path(GapPath::LeftCutSuffix);
       cursor = position;
-      lineCount = checkedAdd(breaksBefore, cut.prefixBreakCount);
+      lineCount = checkedAdd(breaksBeforeS, cut.prefixBreakCount);
       break;
     case CutRule::ThreePieces:
       probe.path(GapPath::LeftCutThree);
       cursor = checkedAdd(position, n);
-      lineCount = checkedAdd(breaksBefore, checkedAdd(cut.prefixBreakCount, t));
+      lineCount = checkedAdd(breaksBeforeS, checkedAdd(cut.prefixBreakCount, t));
       break;
   }
   // The piece ending at the cut replaces S (the new piece in front of it, for three pieces);
   // the piece starting at the cut goes after the gap.
-  TextList newLeftTexts = TextList::push(std::move(cut.before), TextList::share(restTexts));
-  BreaksList newLeftBreaks =
-      BreaksList::push(std::move(cut.beforeBreaks), BreaksList::share(restBreaks));
+  leftTexts.replaceFirst(std::move(cut.before));
+  leftBreaks.replaceFirst(std::move(cut.beforeBreaks));
   if (cut.rule == CutRule::ThreePieces) {
-    newLeftTexts = TextList::push(text, std::move(newLeftTexts));
-    newLeftBreaks = BreaksList::push(textBreaks, std::move(newLeftBreaks));
+    leftTexts.pushFront(text);
+    leftBreaks.pushFront(textBreaks);
   }
-  return {cursor,
-          lineCount,
-          std::move(newLeftTexts),
-          std::move(newLeftBreaks),
-          TextList::push(std::move(cut.after), std::move(rightTexts)),
-          BreaksList::push(std::move(cut.afterBreaks), std::move(rightBreaks))};
+  rightTexts.pushFront(std::move(cut.after));
+  rightBreaks.pushFront(std::move(cut.afterBreaks));
+  buffer.cursor = cursor;
+  buffer.lineCount = lineCount;
 }
 
 }  // namespace gap_detail
 
+// Turns `buffer` into insert(buffer, position, text, textBreaks) in place, the counters of every
+// path and assembly going to `probe`: the cells, texts and arrays that only the old buffer held
+// and the new one no longer needs are freed on the way, and every reference the new buffer
+// keeps is handed over from the old one instead of being counted up and down again. Shared
+// storage (a cell that another buffer also holds) stays as it is. `text` and `textBreaks` must
+// be held by someone besides `buffer`.
+template <class Probe>
+void insertInPlace(GapBuffer& buffer, std::int32_t position, const Text& text,
+                   const LineBreaks& textBreaks, Probe& probe) {
+  if (position == buffer.cursor)
+    gap_detail::insertAtGap(buffer, text, textBreaks, probe);
+  else if (position > buffer.cursor)
+    gap_detail::moveGapRight(buffer, position, text, textBreaks, probe);
+  else
+    gap_detail::moveGapLeft(buffer, position, text, textBreaks, probe);
+}
+
 // `text` into `buffer` at `position`, the counters of every path and assembly going to `probe`.
 // Requires text non-empty and textBreaks = lineBreaksOf(text). A position below 0 puts the
-// text at the start, one beyond the end appends it. The argument buffer stays unchanged.
+// text at the start, one beyond the end appends it. The argument buffer stays unchanged: the
+// result starts as a second owner of all of it, so that making it in place frees nothing and
+// shares every untouched cell, text and array.
 template <class Probe>
 [[nodiscard]] GapBuffer insertWith(const GapBuffer& buffer, std::int32_t position, const Text& text,
                                    const LineBreaks& textBreaks, Probe& probe) {
-  if (position == buffer.cursor) return gap_detail::insertAtGap(buffer, text, textBreaks, probe);
-  if (position > buffer.cursor)
-    return gap_detail::moveGapRight(buffer, position, text, textBreaks, probe);
-  return gap_detail::moveGapLeft(buffer, position, text, textBreaks, probe);
+  GapBuffer result = buffer;
+  insertInPlace(result, position, text, textBreaks, probe);
+  return result;
 }
 
-// `insertWith` without counters: what the programs call.
+// `insertWith` without counters.
 [[nodiscard]] inline GapBuffer insert(const GapBuffer& buffer, std::int32_t position,
                                       const Text& text, const LineBreaks& textBreaks) {
   NoGapProbe probe;
   return insertWith(buffer, position, text, textBreaks, probe);
+}
+
+// An insertion into a buffer, carried out when it is assigned to a buffer: the replay's
+// `buffer = insertion(buffer, ...)` then turns the buffer into its successor in place (the old
+// one is dropped there anyway), and assigning it to any other buffer stores insert(...) there.
+struct GapInsertion {
+  const GapBuffer& buffer;
+  std::int32_t position;
+  const Text& text;
+  const LineBreaks& textBreaks;
+};
+
+// What the programs call, without counters.
+[[nodiscard]] inline GapInsertion insertion(const GapBuffer& buffer, std::int32_t position,
+                                            const Text& text, const LineBreaks& textBreaks) {
+  return {buffer, position, text, textBreaks};
+}
+
+inline GapBuffer& GapBuffer::operator=(const GapInsertion& pending) {
+  if (&pending.buffer != this) return *this = insert(pending.buffer, pending.position,
+                                                     pending.text, pending.textBreaks);
+  NoGapProbe probe;
+  insertInPlace(*this, pending.position, pending.text, pending.textBreaks, probe);
+  return *this;
 }

@@ -79,6 +79,56 @@ class PersistentList {
   const Element& first() const noexcept { return cell_->first; }
   ListView<Element> view() const noexcept { return ListView<Element>(cell_); }
 
+  // Steps that turn this list into its successor in place, for an owner that drops the old list
+  // as it makes the new one. Each leaves this list and every cell it shares valid, and ends with
+  // the cells owned and shared exactly as building the new list beside the old one and then
+  // dropping the old one would: a cell that this list alone owns is freed (its reference to the
+  // rest passing to the list), one that others own too is left to them.
+
+  // `element` in front of the list; the new cell takes over the list's reference.
+  void pushFront(Element element) {
+    void* block = allocateBlock(sizeof(Cell));
+    cell_ = ::new (block) Cell{{1}, cell_, std::move(element)};
+  }
+
+  // Removes the first element. Requires !empty().
+  void dropFirst() {
+    const Cell* first = cell_;
+    const Cell* rest = first->next;
+    if (ownersOf(first) == 1) {
+      cell_ = rest;
+      destroyCell(first);
+      return;
+    }
+    retain(rest);
+    --ownersOf(first);
+    cell_ = rest;
+  }
+
+  // Removes the first element and returns it: moved out of a cell this list alone owned, shared
+  // otherwise. Requires !empty().
+  [[nodiscard]] Element takeFirst() {
+    const Cell* first = cell_;
+    const Cell* rest = first->next;
+    if (ownersOf(first) == 1) {
+      Element element = std::move(const_cast<Cell*>(first)->first);
+      cell_ = rest;
+      destroyCell(first);
+      return element;
+    }
+    Element element = first->first;
+    retain(rest);
+    --ownersOf(first);
+    cell_ = rest;
+    return element;
+  }
+
+  // Replaces the first element by `element`, in a new cell. Requires !empty().
+  void replaceFirst(Element element) {
+    dropFirst();
+    pushFront(std::move(element));
+  }
+
  private:
   explicit PersistentList(const Cell* cell) noexcept : cell_(cell) {}
 
@@ -97,12 +147,17 @@ class PersistentList {
     ++owners;
   }
 
+  // Destroys a cell whose last owner has left, without touching the rest it refers to.
+  static void destroyCell(const Cell* cell) noexcept {
+    cell->~Cell();
+    freeBlock(const_cast<Cell*>(cell), sizeof(Cell));
+  }
+
   // Drops one reference to `cell` and frees every cell that thereby loses its last owner.
   static void releaseChain(const Cell* cell) noexcept {
     while (cell != nullptr && --ownersOf(cell) == 0) {
       const Cell* next = cell->next;
-      cell->~Cell();
-      freeBlock(const_cast<Cell*>(cell), sizeof(Cell));
+      destroyCell(cell);
       cell = next;
     }
   }
