@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -18,8 +19,9 @@ struct TextRep : OwnerCount {
   const char* chars;  // the characters right after the header, or static storage
 };
 
-// The one shared empty text.
-extern const TextRep EmptyTextRep;
+// The one shared empty text. Defined here, so that the compiler sees its count of 0 and drops
+// the release of a moved-from handle.
+inline constexpr TextRep EmptyTextRep{{0}, 0, ""};
 
 class Text {
  public:
@@ -85,4 +87,14 @@ inline Text Text::allocate(std::int32_t length, char*& chars) {
 
 // A new text holding characters [start, start + length) of `text`; requires the range to lie
 // inside the text (`Subscript`) and 0 <= length (`Size`). The length 0 gives the empty text.
-[[nodiscard]] Text sliceText(const Text& text, std::int32_t start, std::int32_t length);
+// Inline, so that a caller that already knows the range lies inside the text pays no checks.
+[[nodiscard]] inline Text sliceText(const Text& text, std::int32_t start, std::int32_t length) {
+  checkNewSize(length);
+  if (length == 0) return Text();
+  checkIndex(start, text.length());
+  checkIndex(checkedAdd(start, length) - 1, text.length());
+  char* chars;
+  Text slice = Text::allocate(length, chars);
+  std::memcpy(chars, text.data() + start, static_cast<std::size_t>(length));
+  return slice;
+}

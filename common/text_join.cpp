@@ -4,12 +4,7 @@
 
 namespace {
 
-// Requires sum < 2^31 (`Size`); computed wide so that it cannot wrap.
-std::int32_t joinedLength(std::int64_t sum) {
-  if (sum > MaxSequenceLength) [[unlikely]]
-    raiseSize();
-  return static_cast<std::int32_t>(sum);
-}
+using text_join_detail::joinedLength;
 
 void checkRun(const TextRun& run) {
   checkNewSize(run.length);
@@ -19,18 +14,6 @@ void checkRun(const TextRun& run) {
 }
 
 }  // namespace
-
-Text joinTexts(const Text& first, const Text& second) {
-  if (first.empty()) return second;
-  if (second.empty()) return first;
-  const std::int32_t length =
-      joinedLength(std::int64_t{first.length()} + std::int64_t{second.length()});
-  char* chars;
-  Text joined = Text::allocate(length, chars);
-  std::memcpy(chars, first.data(), static_cast<std::size_t>(first.length()));
-  std::memcpy(chars + first.length(), second.data(), static_cast<std::size_t>(second.length()));
-  return joined;
-}
 
 Text joinTextList(std::initializer_list<TextRun> runs) {
   if (runs.size() == 0) return Text();

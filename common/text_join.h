@@ -6,12 +6,33 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 
 #include "common/text.h"
 
-// `first` followed by `second`; an empty side gives the other text itself.
-[[nodiscard]] Text joinTexts(const Text& first, const Text& second);
+namespace text_join_detail {
+// Requires sum < 2^31 (`Size`); computed wide so that it cannot wrap.
+inline std::int32_t joinedLength(std::int64_t sum) {
+  if (sum > MaxSequenceLength) [[unlikely]]
+    raiseSize();
+  return static_cast<std::int32_t>(sum);
+}
+}  // namespace text_join_detail
+
+// `first` followed by `second`; an empty side gives the other text itself. Inline: the rope
+// joins texts of a few characters on nearly every insertion.
+[[nodiscard]] inline Text joinTexts(const Text& first, const Text& second) {
+  if (first.empty()) return second;
+  if (second.empty()) return first;
+  const std::int32_t length = text_join_detail::joinedLength(std::int64_t{first.length()} +
+                                                             std::int64_t{second.length()});
+  char* chars;
+  Text joined = Text::allocate(length, chars);
+  std::memcpy(chars, first.data(), static_cast<std::size_t>(first.length()));
+  std::memcpy(chars + first.length(), second.data(), static_cast<std::size_t>(second.length()));
+  return joined;
+}
 
 // Characters [start, start + length) of a text, as one element of a list join.
 struct TextRun {

@@ -1,22 +1,7 @@
 #include "rope/leaf_insert.h"
 
-#include "common/text_join.h"
-#include "rope/break_runs.h"
-
 std::int32_t splitCount(const LineBreaks& array, std::int32_t offset) {
-  const std::int32_t* entries = array.data();
-  std::int32_t lo = 0;
-  std::int32_t hi = array.count() - 1;  // an empty array skips the loop and gives 0
-  while (lo <= hi) {
-    const std::int32_t mid = lo + (hi - lo) / 2;
-    if (entries[mid] == offset) return mid;
-    if (entries[mid] < offset) {
-      lo = mid + 1;
-    } else {
-      hi = mid - 1;
-    }
-  }
-  return lo;
+  return leaf_detail::entriesBefore(array.data(), array.count(), offset);
 }
 
 namespace leaf_detail {
@@ -35,17 +20,12 @@ InsertResult joinAtEnd(const Leaf& leaf, const Insertion& ins) {
   return {InsertOutcome::SameShape, makeLeaf(std::move(text), std::move(breaks))};
 }
 
-InsertResult joinInside(const Leaf& leaf, std::int32_t p, std::int32_t b, const Insertion& ins) {
-  const Text& t = leaf.text;
-  const LineBreaks& l = leaf.lineBreaks;
-  const std::int32_t n = t.length();
-  const std::int32_t k = l.count();
-  // T[0, p) joined with s first, then that result with T[p, n).
-  Text front = joinTexts(sliceText(t, 0, p), ins.text);
-  Text text = joinTexts(front, sliceText(t, p, n - p));
-  LineBreaks breaks = joinBreakRuns(
-      {breakRun(l, 0, b, 0), wholeBreaks(ins.lineBreaks, p), breakRun(l, b, k - b, ins.chars)});
-  return {InsertOutcome::SameShape, makeLeaf(std::move(text), std::move(breaks))};
+InsertResult pairAtStart(const Leaf& leaf, const Insertion& ins) {
+  return {InsertOutcome::Split, makeLeafPair(ins.text, ins.lineBreaks, leaf.text, leaf.lineBreaks)};
+}
+
+InsertResult pairAtEnd(const Leaf& leaf, const Insertion& ins) {
+  return {InsertOutcome::Split, makeLeafPair(leaf.text, leaf.lineBreaks, ins.text, ins.lineBreaks)};
 }
 
 InsertResult splitJoiningBefore(const Leaf& leaf, std::int32_t p, std::int32_t b,

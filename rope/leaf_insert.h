@@ -18,6 +18,8 @@
 
 #include <cstdint>
 
+#include "common/text_join.h"
+#include "rope/break_runs.h"
 #include "rope/insertion.h"
 #include "rope/rope_node.h"
 #include "rope/rope_probe.h"
@@ -27,59 +29,113 @@
 [[nodiscard]] std::int32_t splitCount(const LineBreaks& array, std::int32_t offset);
 
 namespace leaf_detail {
-// The builders of the cases that copy; each makes the new texts and arrays exactly once.
+// `splitCount` over `count` entries, inline for the insertion's cut.
+[[nodiscard]] inline std::int32_t entriesBefore(const std::int32_t* entries, std::int32_t count,
+                                                std::int32_t offset) noexcept {
+  std::int32_t lo = 0;
+  std::int32_t hi = count - 1;  // an empty array skips the loop and gives 0
+  while (lo <= hi) {
+    const std::int32_t mid = lo + (hi - lo) / 2;
+    if (entries[mid] == offset) return mid;
+    if (entries[mid] < offset) {
+      lo = mid + 1;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  return lo;
+}
+}  // namespace leaf_detail
+
+namespace leaf_detail {
+
+// M1, the case of nearly every insertion, inline: T[0, p) joined with s first, then that result
+// with T[p, n); L[0, b) ++ (I + p) ++ (L[b, k) + m). Requires 0 < p < n.
+[[gnu::always_inline]] inline void joinInside(const Leaf& leaf, std::int32_t p, std::int32_t b,
+                                              const Insertion& ins, InsertResult& out) {
+  const Text& t = leaf.text;
+  const LineBreaks& l = leaf.lineBreaks;
+  const std::int32_t n = t.length();
+  const std::int32_t k = l.count();
+  Text front = joinTexts(sliceText(t, 0, p), ins.text);
+  Text text = joinTexts(front, sliceText(t, p, n - p));
+  LineBreaks breaks = joinBreakRuns(
+      {breakRun(l, 0, b, 0), wholeBreaks(ins.lineBreaks, p), breakRun(l, b, k - b, ins.chars)});
+  out.outcome = InsertOutcome::SameShape;
+  out.node = makeLeaf(std::move(text), std::move(breaks));
+}
+
+// The builders of the other cases, out of line; each makes the new texts and arrays exactly once.
 [[nodiscard]] InsertResult joinAtStart(const Leaf& leaf, const Insertion& ins);  // S1
 [[nodiscard]] InsertResult joinAtEnd(const Leaf& leaf, const Insertion& ins);    // E1
-[[nodiscard]] InsertResult joinInside(const Leaf& leaf, std::int32_t p, std::int32_t b,
-                                      const Insertion& ins);  // M1
+[[nodiscard]] InsertResult pairAtStart(const Leaf& leaf, const Insertion& ins);  // S2
+[[nodiscard]] InsertResult pairAtEnd(const Leaf& leaf, const Insertion& ins);    // E2
 [[nodiscard]] InsertResult splitJoiningBefore(const Leaf& leaf, std::int32_t p, std::int32_t b,
                                               const Insertion& ins);  // M2
 [[nodiscard]] InsertResult splitJoiningAfter(const Leaf& leaf, std::int32_t p, std::int32_t b,
                                              const Insertion& ins);  // M3
 [[nodiscard]] InsertResult splitIntoThree(const Leaf& leaf, std::int32_t p, std::int32_t b,
                                           const Insertion& ins);  // M4
+
 }  // namespace leaf_detail
 
+// The insertion into `leaf`, its result written to `out` (which holds no node). A cut inside
+// the leaf is tested first, as it is by far the most common; the three ranges do not overlap,
+// so the case taken is the one the order S, E, M gives.
 template <class Probe>
-[[nodiscard]] InsertResult insertIntoLeaf(const Leaf& leaf, std::int32_t position,
-                                          const ProbedInsertion<Probe>& ins) {
+[[gnu::always_inline]] inline void insertIntoLeaf(const Leaf& leaf, std::int32_t position,
+                                                  const ProbedInsertion<Probe>& ins,
+                                                  InsertResult& out) {
   using namespace leaf_detail;
   const std::int32_t n = leaf.text.length();
   const std::int32_t k = leaf.lineBreaks.count();
   const std::int32_t m = ins.chars;
   const std::int32_t h = ins.entries;
+  if (position > 0 && position < n) [[likely]] {
+    const std::int32_t p = position;
+    const std::int32_t b = entriesBefore(leaf.lineBreaks.data(), k, p);
+    if (fitsInLeaf(n, m, k, h)) [[likely]] {
+      ins.probe.leafCase(LeafCase::M1);
+      joinInside(leaf, p, b, ins, out);
+      return;
+    }
+    if (fitsInLeaf(p, m, b, h)) {
+      ins.probe.leafCase(LeafCase::M2);
+      out = splitJoiningBefore(leaf, p, b, ins);
+      return;
+    }
+    if (fitsInLeaf(n - p, m, k - b, h)) {
+      ins.probe.leafCase(LeafCase::M3);
+      out = splitJoiningAfter(leaf, p, b, ins);
+      return;
+    }
+    ins.probe.leafCase(LeafCase::M4);
+    out = splitIntoThree(leaf, p, b, ins);
+    return;
+  }
   if (position <= 0) {
     if (fitsInLeaf(n, m, k, h)) {
       ins.probe.leafCase(LeafCase::S1);
-      return joinAtStart(leaf, ins);
+      out = joinAtStart(leaf, ins);
+      return;
     }
     ins.probe.leafCase(LeafCase::S2);
-    return {InsertOutcome::Split,
-            makeLeafPair(ins.text, ins.lineBreaks, leaf.text, leaf.lineBreaks)};
+    out = pairAtStart(leaf, ins);
+    return;
   }
-  if (position >= n) {
-    if (fitsInLeaf(n, m, k, h)) {
-      ins.probe.leafCase(LeafCase::E1);
-      return joinAtEnd(leaf, ins);
-    }
-    ins.probe.leafCase(LeafCase::E2);
-    return {InsertOutcome::Split,
-            makeLeafPair(leaf.text, leaf.lineBreaks, ins.text, ins.lineBreaks)};
-  }
-  const std::int32_t p = position;
-  const std::int32_t b = splitCount(leaf.lineBreaks, p);
   if (fitsInLeaf(n, m, k, h)) {
-    ins.probe.leafCase(LeafCase::M1);
-    return joinInside(leaf, p, b, ins);
+    ins.probe.leafCase(LeafCase::E1);
+    out = joinAtEnd(leaf, ins);
+    return;
   }
-  if (fitsInLeaf(p, m, b, h)) {
-    ins.probe.leafCase(LeafCase::M2);
-    return splitJoiningBefore(leaf, p, b, ins);
-  }
-  if (fitsInLeaf(n - p, m, k - b, h)) {
-    ins.probe.leafCase(LeafCase::M3);
-    return splitJoiningAfter(leaf, p, b, ins);
-  }
-  ins.probe.leafCase(LeafCase::M4);
-  return splitIntoThree(leaf, p, b, ins);
+  ins.probe.leafCase(LeafCase::E2);
+  out = pairAtEnd(leaf, ins);
+}
+
+template <class Probe>
+[[nodiscard]] InsertResult insertIntoLeaf(const Leaf& leaf, std::int32_t position,
+                                          const ProbedInsertion<Probe>& ins) {
+  InsertResult result;
+  insertIntoLeaf(leaf, position, ins, result);
+  return result;
 }

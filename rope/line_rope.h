@@ -17,6 +17,7 @@
 
 #include "common/checked.h"
 #include "common/failure.h"
+#include "rope/descent_path.h"
 #include "rope/insertion.h"
 #include "rope/leaf_insert.h"
 #include "rope/rebuild.h"
@@ -39,39 +40,57 @@ class LineRope {
 // Descends by the cached left counts (a position equal to `leftChars` goes right), inserts at
 // the leaf and rebuilds every node of the path on the way back up. Any position is accepted: a
 // negative one reaches the first leaf, one beyond the end the last.
-// The result is written to `result`, the one slot that every level of the path rebuilds in place.
+// The result is written to `result` (which holds no node), the one slot that every level of the
+// path rebuilds in place. The descent keeps its path in a `DescentPath`, not on the call stack.
+// Everything the common cases call is inlined into this one function (`flatten`): the rare
+// cases are calls to functions defined out of line.
 template <class Probe>
-void insertInto(const RopeNode& node, std::int32_t position, const ProbedInsertion<Probe>& ins,
+[[gnu::flatten]] void insertInto(const RopeNode& node, std::int32_t position, const ProbedInsertion<Probe>& ins,
                 InsertResult& result) {
-  switch (node.kind) {
-    case NodeKind::Binary: {
-      const BinaryNode& binary = asBinary(node);
+  DescentPath path;
+  const RopeNode* at = &node;
+  for (;;) {
+    const NodeKind kind = at->kind;
+    if (kind == NodeKind::Binary) {
+      const BinaryNode& binary = static_cast<const BinaryNode&>(*at);
       if (position < binary.leftChars) {
-        insertInto(*binary.left, position, ins, result);
-        const bool sameShape = result.outcome == InsertOutcome::SameShape;
-        rebuildAfterLeft(binary.leftChars, binary.leftLineBreaks, binary.right, ins.chars,
-                         ins.entries, result);
-        if (sameShape && result.outcome == InsertOutcome::Merged) ins.probe.joinAfterLeft();
-        return;
+        path.push(at, false);
+        at = binary.left.get();
+      } else {
+        position = checkedSub(position, binary.leftChars);
+        path.push(at, true);
+        at = binary.right.get();
       }
-      insertInto(*binary.right, checkedSub(position, binary.leftChars), ins, result);
-      const bool sameShape = result.outcome == InsertOutcome::SameShape;
+      continue;
+    }
+    if (kind == NodeKind::Unary) {
+      path.push(at, false);
+      at = static_cast<const UnaryNode&>(*at).child.get();
+      continue;
+    }
+    if (kind != NodeKind::Leaf) [[unlikely]]
+      raiseAuxConstructor();
+    break;
+  }
+  insertIntoLeaf(static_cast<const Leaf&>(*at), position, ins, result);
+  while (!path.empty()) {
+    const DescentStep step = path.pop();
+    const RopeNode& parent = step.node();
+    if (parent.kind != NodeKind::Binary) {
+      rebuildUnary(result);
+      continue;
+    }
+    const BinaryNode& binary = static_cast<const BinaryNode&>(parent);
+    const bool sameShape = result.outcome == InsertOutcome::SameShape;
+    if (!step.wentRight()) {
+      rebuildAfterLeft(binary.leftChars, binary.leftLineBreaks, binary.right, ins.chars,
+                       ins.entries, result);
+      if (sameShape && result.outcome == InsertOutcome::Merged) ins.probe.joinAfterLeft();
+    } else {
       rebuildAfterRight(binary.left, result);
       if (sameShape && result.outcome == InsertOutcome::Merged) ins.probe.joinAfterRight();
-      return;
     }
-    case NodeKind::Unary:
-      insertInto(*asUnary(node).child, position, ins, result);
-      rebuildUnary(result);
-      return;
-    case NodeKind::Leaf:
-      result = insertIntoLeaf(asLeaf(node), position, ins);
-      return;
-    case NodeKind::LeafPair:
-    case NodeKind::Ternary:
-      break;
   }
-  raiseAuxConstructor();
 }
 
 // The rope with `text` (non-empty, with its array `lineBreaks`) inserted before `position`.

@@ -20,28 +20,22 @@ struct RopeMeasure {
   std::int32_t lineBreaks = 0;
   const RopeNode* at = &node;
   for (;;) {
-    switch (at->kind) {
-      case NodeKind::Binary: {
-        const BinaryNode& binary = asBinary(*at);
-        chars = checkedAdd(chars, binary.leftChars);
-        lineBreaks = checkedAdd(lineBreaks, binary.leftLineBreaks);
-        at = binary.right.get();
-        continue;
-      }
-      case NodeKind::Unary:
-        at = asUnary(*at).child.get();
-        continue;
-      case NodeKind::Leaf: {
-        const Leaf& leaf = asLeaf(*at);
-        return {checkedAdd(chars, leaf.text.length()),
-                checkedAdd(lineBreaks, leaf.lineBreaks.count())};
-      }
-      case NodeKind::LeafPair:
-      case NodeKind::Ternary:
-        break;
+    const NodeKind kind = at->kind;
+    if (kind == NodeKind::Binary) {
+      const BinaryNode& binary = static_cast<const BinaryNode&>(*at);
+      chars = checkedAdd(chars, binary.leftChars);
+      lineBreaks = checkedAdd(lineBreaks, binary.leftLineBreaks);
+      at = binary.right.get();
+    } else if (kind == NodeKind::Unary) {
+      at = static_cast<const UnaryNode&>(*at).child.get();
+    } else {
+      break;
     }
-    raiseAuxConstructor();
   }
+  if (at->kind != NodeKind::Leaf) [[unlikely]]
+    raiseAuxConstructor();
+  const Leaf& leaf = static_cast<const Leaf&>(*at);
+  return {checkedAdd(chars, leaf.text.length()), checkedAdd(lineBreaks, leaf.lineBreaks.count())};
 }
 
 // A new `BinaryNode` over `left` and `right` whose counts are `measure` of `left`, measured

@@ -17,8 +17,16 @@ bool isUnaryOfUnary(const NodeRef& node) noexcept {
 
 // The parts of a node just built are moved out when no one else holds it; otherwise shared.
 
+// A unary node taken apart is freed here, its child moved out: no node reaches
+// `destroyRopeNode` without its children.
 NodeRef takeChild(NodeRef unary) {
-  if (RopeNode* own = unary.soleOwned()) return std::move(static_cast<UnaryNode*>(own)->child);
+  if (unary.soleOwned()) {
+    auto* node = static_cast<UnaryNode*>(unary.release());
+    NodeRef child = std::move(node->child);
+    node->~UnaryNode();
+    freeBlock(node, sizeof(UnaryNode));
+    return child;
+  }
   return asUnary(*unary).child;
 }
 
@@ -206,9 +214,7 @@ InsertResult unary(InsertResult r) {
   return {Split, makeUnary(std::move(r.node))};
 }
 
-}  // namespace rebuild_detail
-
-NodeRef resolveRoot(InsertResult r) {
+NodeRef resolveRootOfChange(InsertResult r) {
   switch (r.outcome) {
     case Merged:
       if (isUnary(r.node)) return takeChild(std::move(r.node));
@@ -222,3 +228,5 @@ NodeRef resolveRoot(InsertResult r) {
   }
   __builtin_unreachable();
 }
+
+}  // namespace rebuild_detail

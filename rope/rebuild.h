@@ -66,45 +66,68 @@ inline void rebuildUnary(InsertResult& r);
 //   Merged  r = U(x): x (the rope loses its unary top); otherwise r
 //   Split   r = LeafPair: as in rebuildUnary; r = Ternary(x, y, z): B(B(x, y), U(z)); else r
 //   SameShape  r
-[[nodiscard]] NodeRef resolveRoot(InsertResult r);
+[[nodiscard]] inline NodeRef resolveRoot(InsertResult r);
 
-// Each table in full, out of line. The inline functions below take the common `SameShape` row
-// without a join on the spot and hand every other case to these.
+// Each table in full, out of line. The inline functions below take the common rows on the
+// spot (`SameShape` without a join, the unary wrap) and hand every other case to these.
 namespace rebuild_detail {
 [[nodiscard]] InsertResult afterLeft(std::int32_t leftChars, std::int32_t leftLineBreaks,
                                      const NodeRef& right, std::int32_t chars, std::int32_t entries,
                                      InsertResult r);
 [[nodiscard]] InsertResult afterRight(const NodeRef& left, InsertResult r);
 [[nodiscard]] InsertResult unary(InsertResult r);
+[[nodiscard]] NodeRef resolveRootOfChange(InsertResult r);
+
+// True when a `SameShape` result `r` beside `sibling` is joined into one leaf: both are leaves
+// that fit together.
+[[gnu::always_inline]] inline bool joinsWith(const RopeNode& r, const RopeNode& sibling) {
+  return r.kind == NodeKind::Leaf && sibling.kind == NodeKind::Leaf &&
+         fitTogether(static_cast<const Leaf&>(r), static_cast<const Leaf&>(sibling));
+}
 }  // namespace rebuild_detail
 
 [[gnu::always_inline]] inline void rebuildAfterLeft(std::int32_t leftChars,
                                                     std::int32_t leftLineBreaks,
                                                     const NodeRef& right, std::int32_t chars,
                                                     std::int32_t entries, InsertResult& r) {
-  if (r.outcome == InsertOutcome::SameShape &&
-      (r.node.kind() != NodeKind::Leaf || right.kind() != NodeKind::Leaf)) {
-    // No join is possible. The left subtree gained exactly the inserted characters and entries.
-    r.node = makeBinaryWithCounts(checkedAdd(leftChars, chars), checkedAdd(leftLineBreaks, entries),
-                                  std::move(r.node), right);
+  if (r.outcome == InsertOutcome::SameShape && !rebuild_detail::joinsWith(*r.node, *right))
+      [[likely]] {
+    // The left subtree gained exactly the inserted characters and entries.
+    const std::int32_t newChars = checkedAdd(leftChars, chars);
+    const std::int32_t newBreaks = checkedAdd(leftLineBreaks, entries);
+    checkRetainable(*right);
+    void* block = allocateBlock(sizeof(BinaryNode));
+    r.node.resetReleased(
+        placeBinary(block, newChars, newBreaks, r.node.release(), addOwner(*right)));
     return;
   }
   r = rebuild_detail::afterLeft(leftChars, leftLineBreaks, right, chars, entries, std::move(r));
 }
 
 [[gnu::always_inline]] inline void rebuildAfterRight(const NodeRef& left, InsertResult& r) {
-  if (r.outcome == InsertOutcome::SameShape &&
-      (left.kind() != NodeKind::Leaf || r.node.kind() != NodeKind::Leaf)) {
-    r.node = makeBinary(left, std::move(r.node));  // no join possible
+  if (r.outcome == InsertOutcome::SameShape && !rebuild_detail::joinsWith(*left, *r.node))
+      [[likely]] {
+    const RopeMeasure counts = measure(*left);  // B(left, r)
+    checkRetainable(*left);
+    void* block = allocateBlock(sizeof(BinaryNode));
+    r.node.resetReleased(placeBinary(block, counts.chars, counts.lineBreaks, addOwner(*left),
+                                     r.node.release()));
     return;
   }
   r = rebuild_detail::afterRight(left, std::move(r));
 }
 
 [[gnu::always_inline]] inline void rebuildUnary(InsertResult& r) {
-  if (r.outcome != InsertOutcome::Split) {
-    r.node = makeUnary(std::move(r.node));
+  if (r.outcome != InsertOutcome::Split) [[likely]] {
+    void* block = allocateBlock(sizeof(UnaryNode));
+    r.node.resetReleased(new (block) UnaryNode(NodeRef::adopt(r.node.release())));
     return;
   }
   r = rebuild_detail::unary(std::move(r));
+}
+
+[[gnu::always_inline]] inline NodeRef resolveRoot(InsertResult r) {
+  if (r.outcome == InsertOutcome::SameShape) [[likely]]
+    return std::move(r.node);
+  return rebuild_detail::resolveRootOfChange(std::move(r));
 }

@@ -11,32 +11,36 @@ void destroyAs(RopeNode* node) noexcept {
   freeBlock(typed, sizeof(Node));
 }
 
-// Drops the owner `child` had in its parent: the child itself when that was the last owner.
-RopeNode* lastOwnerLeft(NodeRef& child) noexcept {
-  RopeNode* node = child.release();
-  return node && releaseBlock(*node) ? node : nullptr;
-}
-
 }  // namespace
 
 void destroyRopeNode(RopeNode* node) noexcept {
   // Freeing an old rope's path frees one child per level; that child is taken in the loop, and
   // only a node whose two children both die recurses, so the depth stays within the height.
-  while (node) {
+  // The children of a `BinaryNode` or `UnaryNode` are never null: a unary node taken apart by
+  // the rebuilding is freed there, not here.
+  for (;;) {
     switch (node->kind) {
       case NodeKind::Binary: {
         auto* binary = static_cast<BinaryNode*>(node);
-        RopeNode* left = lastOwnerLeft(binary->left);
-        RopeNode* right = lastOwnerLeft(binary->right);
+        RopeNode* left = binary->left.release();
+        RopeNode* right = binary->right.release();
         freeBlock(binary, sizeof(BinaryNode));
-        if (left && right) destroyRopeNode(right);
-        node = left ? left : right;
+        const bool leftDies = --left->owners == 0;
+        const bool rightDies = --right->owners == 0;
+        if (leftDies) {
+          if (rightDies) destroyRopeNode(right);
+          node = left;
+          continue;
+        }
+        if (!rightDies) return;
+        node = right;
         continue;
       }
       case NodeKind::Unary: {
         auto* unary = static_cast<UnaryNode*>(node);
-        RopeNode* child = lastOwnerLeft(unary->child);
+        RopeNode* child = unary->child.release();
         freeBlock(unary, sizeof(UnaryNode));
+        if (--child->owners != 0) return;
         node = child;
         continue;
       }

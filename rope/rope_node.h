@@ -47,6 +47,19 @@ struct RopeNode : OwnerCount {
 // the children is bounded by the height of the tree.
 void destroyRopeNode(RopeNode* node) noexcept;
 
+// Nodes are always made at run time, so their count is never the lives-for-the-run 0 and is
+// counted without testing for it. A count that would wrap raises `Overflow` and stays as it was.
+inline void retainNode(const RopeNode& node) {
+  auto& owners = const_cast<RopeNode&>(node).owners;
+  if (owners == ~std::uint32_t{0}) [[unlikely]]
+    raiseOverflow();
+  ++owners;
+}
+// Drops an owner; frees the node when it was the last one.
+inline void releaseNode(RopeNode* node) noexcept {
+  if (--node->owners == 0) destroyRopeNode(node);
+}
+
 // An owning handle to a node; null when made empty or moved from.
 class NodeRef {
  public:
@@ -55,7 +68,7 @@ class NodeRef {
   static NodeRef adopt(RopeNode* node) noexcept { return NodeRef(node); }
 
   NodeRef(const NodeRef& other) : node_(other.node_) {
-    if (node_) retainBlock(*node_);
+    if (node_) retainNode(*node_);
   }
   NodeRef(NodeRef&& other) noexcept : node_(std::exchange(other.node_, nullptr)) {}
   NodeRef& operator=(NodeRef other) noexcept {
@@ -63,7 +76,7 @@ class NodeRef {
     return *this;
   }
   ~NodeRef() {
-    if (node_ && releaseBlock(*node_)) destroyRopeNode(node_);
+    if (node_) releaseNode(node_);
   }
 
   explicit operator bool() const noexcept { return node_ != nullptr; }
@@ -78,6 +91,10 @@ class NodeRef {
 
   // Gives up the owner this handle holds without dropping it; the caller takes it over.
   RopeNode* release() noexcept { return std::exchange(node_, nullptr); }
+
+  // Replaces the node held with `node`, whose one owner this handle takes over, without
+  // dropping the old one: the caller has moved its owner elsewhere (into a new parent).
+  void resetReleased(RopeNode* node) noexcept { node_ = node; }
 
  private:
   explicit NodeRef(RopeNode* node) noexcept : node_(node) {}
@@ -189,6 +206,29 @@ template <class Node, class... Args>
 }
 [[nodiscard]] inline NodeRef makeTernary(NodeRef first, NodeRef second, NodeRef third) {
   return makeNode<TernaryNode>(std::move(first), std::move(second), std::move(third));
+}
+
+// The builders of the insertion's way up, over raw nodes: each level wraps the node its child
+// reported, just built, whose one owner moves into the new parent, and a sibling shared with
+// the old rope, which gains an owner. The sibling's count is checked and the block taken before
+// anything changes, so a failure leaves every count as it was.
+
+// Raises `Overflow` when one more owner would wrap the count of `node`.
+inline void checkRetainable(const RopeNode& node) {
+  if (node.owners == ~std::uint32_t{0}) [[unlikely]]
+    raiseOverflow();
+}
+// `node` with one more owner; requires `checkRetainable(node)` to have passed.
+[[nodiscard]] inline RopeNode* addOwner(const RopeNode& node) noexcept {
+  auto& counted = const_cast<RopeNode&>(node);
+  ++counted.owners;
+  return &counted;
+}
+// A `BinaryNode` in `block` (of `sizeof(BinaryNode)` bytes); `left` and `right` each hand one
+// owner to it. Requires `chars` and `breaks` to be the counts of `left`.
+[[nodiscard]] inline RopeNode* placeBinary(void* block, std::int32_t chars, std::int32_t breaks,
+                                           RopeNode* left, RopeNode* right) noexcept {
+  return new (block) BinaryNode(chars, breaks, NodeRef::adopt(left), NodeRef::adopt(right));
 }
 
 // The fit test for a leaf built by joining: characters first, then entries, each sum checked.
