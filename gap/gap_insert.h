@@ -111,7 +111,7 @@ struct CutPieces {
 // passed the test with `count` = len(S.breaks) + t. splitIndex gives -1 <= k < len(S.breaks),
 // so with count = len(S.breaks) + t every read of the splice lies inside its source.
 template <class Probe>
-[[nodiscard]] inline LineBreaks onePieceBreaks(const LineBreaks& sBreaks, std::int32_t f,
+[[nodiscard, gnu::always_inline]] inline LineBreaks onePieceBreaks(const LineBreaks& sBreaks, std::int32_t f,
                                                const LineBreaks& textBreaks, std::int32_t n,
                                                std::int32_t count, Probe& probe) {
   if (sBreaks.count() > 0) [[likely]] {
@@ -171,8 +171,10 @@ template <class Probe>
 // compute and raise in the order in which building the new buffer beside the old one does, and
 // change the lists only after everything a step needs is computed.
 
+// Kept out of line: most insertions move the gap, and the dispatch in front of both stays small.
 template <class Probe>
-void insertAtGap(GapBuffer& buffer, const Text& text, const LineBreaks& textBreaks, Probe& probe) {
+[[gnu::noinline]] void insertAtGap(GapBuffer& buffer, const Text& text,
+                                   const LineBreaks& textBreaks, Probe& probe) {
   const std::int32_t n = text.length();
   const std::int32_t t = textBreaks.count();
   if (buffer.leftTexts.empty()) {

@@ -124,7 +124,7 @@ class PersistentList {
   }
 
   // Replaces the first element by `element`, in a new cell. Requires !empty().
-  void replaceFirst(Element element) {
+  [[gnu::always_inline]] void replaceFirst(Element element) {
     dropFirst();
     pushFront(std::move(element));
   }

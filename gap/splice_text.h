@@ -13,7 +13,7 @@
 // Characters [0, f) of `piece`, then `text`, then characters [f, end) of `piece`, copied once
 // into a text of the total length. Requires 0 <= f <= len(piece) (`Subscript`); a result of
 // 2^31 characters or more raises `Size` before anything is allocated.
-[[nodiscard]] inline Text spliceText(const Text& piece, std::int32_t f, const Text& text) {
+[[nodiscard, gnu::always_inline]] inline Text spliceText(const Text& piece, std::int32_t f, const Text& text) {
   if (static_cast<std::uint32_t>(f) > static_cast<std::uint32_t>(piece.length())) [[unlikely]]
     raiseSubscript();
   const std::int64_t length = std::int64_t{piece.length()} + text.length();
