@@ -116,6 +116,9 @@ Json parseJson(const std::string& path, const std::string& text) {
     // The parser counts the end of the input as one byte past the last.
     if (e.byte > text.size()) refuse(path, "truncated JSON: the data ends inside the document");
     refuse(path, std::string("malformed JSON: ") + e.what());
+  } catch (const Json::out_of_range& e) {
+    // A number too large for a double, such as 1e400, is refused by the parser this way.
+    refuse(path, std::string("malformed JSON: ") + e.what());
   }
 }
 

@@ -1,0 +1,6 @@
+// libFuzzer target: insertions into the line rope, checked against the plain model.
+#include "fuzz/insertion_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return fuzzInsertions<RopeAdapter>(data, size);
+}
