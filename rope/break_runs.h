@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 
 #include "common/checked.h"
 #include "common/line_break_array.h"
@@ -31,42 +30,51 @@ namespace break_runs_detail {
 using Lanes = std::int32_t __attribute__((vector_size(16)));
 inline constexpr std::int32_t LaneCount = sizeof(Lanes) / sizeof(std::int32_t);
 
-// Requires the shifted entries to fit 32 bits (checked by the caller).
+// Requires the shifted entries to fit 32 bits (checked by the caller). Four entries at a time;
+// the last four of a run of four or more are written once more, overlapping, with the values
+// they already hold, instead of a loop over the rest.
 inline void writeRun(std::int32_t* out, const BreakRun& run) noexcept {
-  if (run.shift == 0) {
-    std::memcpy(out, run.entries, sizeof(std::int32_t) * static_cast<std::size_t>(run.count));
+  const std::int32_t count = run.count;
+  const std::int32_t* in = run.entries;
+  if (count < LaneCount) {
+    for (std::int32_t i = 0; i < count; ++i) out[i] = in[i] + run.shift;
     return;
   }
   const Lanes shift = {run.shift, run.shift, run.shift, run.shift};
-  std::int32_t i = 0;
-  for (; i + LaneCount <= run.count; i += LaneCount) {
+  auto writeFour = [&](std::int32_t at) {
     Lanes lanes;
-    std::memcpy(&lanes, run.entries + i, sizeof lanes);
+    std::memcpy(&lanes, in + at, sizeof lanes);
     lanes += shift;
-    std::memcpy(out + i, &lanes, sizeof lanes);
-  }
-  for (; i < run.count; ++i) out[i] = run.entries[i] + run.shift;
+    std::memcpy(out + at, &lanes, sizeof lanes);
+  };
+  std::int32_t i = 0;
+  for (; i + LaneCount <= count; i += LaneCount) writeFour(i);
+  if (i < count) writeFour(count - LaneCount);
 }
 
 }  // namespace break_runs_detail
 
 // One new array of the runs' total count (checked), entry i written for i = 0, 1, ... straight
 // from the runs; a total of 0 gives the shared empty array. A shifted entry outside 32 bits
-// raises `Overflow`. Inline: every insertion builds one or two arrays from two or three runs.
-[[nodiscard]] inline LineBreaks joinBreakRuns(std::initializer_list<BreakRun> runs) {
+// raises `Overflow`. Inline and unrolled over the runs: every insertion builds one or two
+// arrays from two or three runs.
+template <class... Runs>
+[[nodiscard]] inline LineBreaks joinBreakRuns(const Runs&... runs) {
   std::int32_t total = 0;
-  for (const BreakRun& run : runs) {
+  auto count = [&total](const BreakRun& run) {
     total = checkedAdd(total, run.count);
     // Entries ascend, so the run's extreme entry is the one a shift could push out of range.
     if (run.count > 0 && run.shift != 0)
       (void)checkedAdd(run.shift > 0 ? run.entries[run.count - 1] : run.entries[0], run.shift);
-  }
+  };
+  (count(runs), ...);
   std::int32_t* out;
   LineBreaks joined = LineBreaks::allocate(total, out);
-  for (const BreakRun& run : runs) {
-    if (run.count == 0) continue;
+  auto write = [&out](const BreakRun& run) {
+    if (run.count == 0) return;
     break_runs_detail::writeRun(out, run);
     out += run.count;
-  }
+  };
+  (write(runs), ...);
   return joined;
 }

@@ -11,7 +11,7 @@
 // side is kept in the low bit of the node's address (nodes are at least 8-byte aligned).
 class DescentStep {
  public:
-  DescentStep() noexcept = default;
+  DescentStep() noexcept = default;  // left unset: the path's room is not cleared
   DescentStep(const RopeNode* node, bool wentRight) noexcept
       : bits_(reinterpret_cast<std::uintptr_t>(node) | static_cast<std::uintptr_t>(wentRight)) {}
 
@@ -21,12 +21,13 @@ class DescentStep {
   bool wentRight() const noexcept { return (bits_ & 1) != 0; }
 
  private:
-  std::uintptr_t bits_ = 0;
+  std::uintptr_t bits_;
 };
 
-// A stack of steps with room for `InlineSteps` levels in place; a deeper tree (the rules do not
-// keep every tree shallow) moves the steps to the heap, so the depth of a descent is limited
-// by memory alone, never by the call stack.
+// Room for the steps of one descent: `InlineSteps` levels in place, more on the heap when a
+// tree is deeper (the rules do not keep every tree shallow), so the depth of a descent is
+// limited by memory alone, never by the call stack. The caller keeps the top of the stack in a
+// local pointer; `grow` hands back the new one.
 class DescentPath {
  public:
   static constexpr std::size_t InlineSteps = 64;
@@ -38,20 +39,15 @@ class DescentPath {
     if (steps_ != inlineSteps_) ::operator delete(steps_);
   }
 
-  void push(const RopeNode* node, bool wentRight) {
-    if (size_ == capacity_) [[unlikely]]
-      grow();
-    steps_[size_++] = DescentStep(node, wentRight);
-  }
-  bool empty() const noexcept { return size_ == 0; }
-  // Requires !empty().
-  DescentStep pop() noexcept { return steps_[--size_]; }
+  DescentStep* begin() noexcept { return steps_; }
+  DescentStep* limit() noexcept { return limit_; }
+
+  // Moves the steps [begin(), top) into twice the room and returns the new top; begin() and
+  // limit() change with it. Requires top == limit().
+  [[gnu::cold, gnu::noinline]] DescentStep* grow(DescentStep* top);
 
  private:
-  [[gnu::cold, gnu::noinline]] void grow();
-
   DescentStep* steps_ = inlineSteps_;
-  std::size_t size_ = 0;
-  std::size_t capacity_ = InlineSteps;
+  DescentStep* limit_ = inlineSteps_ + InlineSteps;
   DescentStep inlineSteps_[InlineSteps];
 };

@@ -9,14 +9,26 @@ namespace leaf_detail {
 InsertResult joinAtStart(const Leaf& leaf, const Insertion& ins) {
   Text text = joinTexts(ins.text, leaf.text);
   LineBreaks breaks =
-      joinBreakRuns({wholeBreaks(ins.lineBreaks, 0), wholeBreaks(leaf.lineBreaks, ins.chars)});
+      joinBreakRuns(wholeBreaks(ins.lineBreaks, 0), wholeBreaks(leaf.lineBreaks, ins.chars));
   return {InsertOutcome::SameShape, makeLeaf(std::move(text), std::move(breaks))};
 }
 
 InsertResult joinAtEnd(const Leaf& leaf, const Insertion& ins) {
   Text text = joinTexts(leaf.text, ins.text);
-  LineBreaks breaks = joinBreakRuns(
-      {wholeBreaks(leaf.lineBreaks, 0), wholeBreaks(ins.lineBreaks, leaf.text.length())});
+  LineBreaks breaks = joinBreakRuns(wholeBreaks(leaf.lineBreaks, 0), wholeBreaks(ins.lineBreaks, leaf.text.length()));
+  return {InsertOutcome::SameShape, makeLeaf(std::move(text), std::move(breaks))};
+}
+
+InsertResult joinInsideByHelpers(const Leaf& leaf, std::int32_t p, std::int32_t b,
+                                 const Insertion& ins) {
+  const Text& t = leaf.text;
+  const LineBreaks& l = leaf.lineBreaks;
+  const std::int32_t n = t.length();
+  const std::int32_t k = l.count();
+  Text front = joinTexts(sliceText(t, 0, p), ins.text);
+  Text text = joinTexts(front, sliceText(t, p, n - p));
+  LineBreaks breaks = joinBreakRuns(breakRun(l, 0, b, 0), wholeBreaks(ins.lineBreaks, p),
+                                    breakRun(l, b, k - b, ins.chars));
   return {InsertOutcome::SameShape, makeLeaf(std::move(text), std::move(breaks))};
 }
 
@@ -33,9 +45,9 @@ InsertResult splitJoiningBefore(const Leaf& leaf, std::int32_t p, std::int32_t b
   const Text& t = leaf.text;
   const LineBreaks& l = leaf.lineBreaks;
   Text text1 = joinTexts(sliceText(t, 0, p), ins.text);
-  LineBreaks breaks1 = joinBreakRuns({breakRun(l, 0, b, 0), wholeBreaks(ins.lineBreaks, p)});
+  LineBreaks breaks1 = joinBreakRuns(breakRun(l, 0, b, 0), wholeBreaks(ins.lineBreaks, p));
   Text text2 = sliceText(t, p, t.length() - p);
-  LineBreaks breaks2 = joinBreakRuns({breakRun(l, b, l.count() - b, -p)});
+  LineBreaks breaks2 = joinBreakRuns(breakRun(l, b, l.count() - b, -p));
   return {InsertOutcome::Split,
           makeLeafPair(std::move(text1), std::move(breaks1), std::move(text2), std::move(breaks2))};
 }
@@ -45,11 +57,10 @@ InsertResult splitJoiningAfter(const Leaf& leaf, std::int32_t p, std::int32_t b,
   const Text& t = leaf.text;
   const LineBreaks& l = leaf.lineBreaks;
   Text text1 = sliceText(t, 0, p);
-  LineBreaks breaks1 = joinBreakRuns({breakRun(l, 0, b, 0)});
+  LineBreaks breaks1 = joinBreakRuns(breakRun(l, 0, b, 0));
   Text text2 = joinTexts(ins.text, sliceText(t, p, t.length() - p));
   // Each entry at or after the cut loses the p characters before it and gains the m before it.
-  LineBreaks breaks2 = joinBreakRuns(
-      {wholeBreaks(ins.lineBreaks, 0), breakRun(l, b, l.count() - b, checkedSub(ins.chars, p))});
+  LineBreaks breaks2 = joinBreakRuns(wholeBreaks(ins.lineBreaks, 0), breakRun(l, b, l.count() - b, checkedSub(ins.chars, p)));
   return {InsertOutcome::Split,
           makeLeafPair(std::move(text1), std::move(breaks1), std::move(text2), std::move(breaks2))};
 }
@@ -58,10 +69,10 @@ InsertResult splitIntoThree(const Leaf& leaf, std::int32_t p, std::int32_t b,
                             const Insertion& ins) {
   const Text& t = leaf.text;
   const LineBreaks& l = leaf.lineBreaks;
-  NodeRef before = makeLeaf(sliceText(t, 0, p), joinBreakRuns({breakRun(l, 0, b, 0)}));
+  NodeRef before = makeLeaf(sliceText(t, 0, p), joinBreakRuns(breakRun(l, 0, b, 0)));
   NodeRef inserted = makeLeaf(ins.text, ins.lineBreaks);
   NodeRef after =
-      makeLeaf(sliceText(t, p, t.length() - p), joinBreakRuns({breakRun(l, b, l.count() - b, -p)}));
+      makeLeaf(sliceText(t, p, t.length() - p), joinBreakRuns(breakRun(l, b, l.count() - b, -p)));
   return {InsertOutcome::Split,
           makeTernary(std::move(before), std::move(inserted), std::move(after))};
 }

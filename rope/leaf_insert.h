@@ -49,18 +49,56 @@ namespace leaf_detail {
 
 namespace leaf_detail {
 
-// M1, the case of nearly every insertion, inline: T[0, p) joined with s first, then that result
-// with T[p, n); L[0, b) ++ (I + p) ++ (L[b, k) + m). Requires 0 < p < n.
+// M1 by the shared helpers: T[0, p) joined with s first, then that result with T[p, n);
+// L[0, b) ++ (I + p) ++ (L[b, k) + m). Requires 0 < p < n.
+[[nodiscard]] InsertResult joinInsideByHelpers(const Leaf& leaf, std::int32_t p, std::int32_t b,
+                                               const Insertion& ins);
+
+// M1, the case of nearly every insertion, inline. It makes the texts the shared helpers make --
+// T[0, p) and T[p, n) cut as new texts, T[0, p) joined with s, then that result with T[p, n) --
+// with their checks hoisted: here every length is positive and every sum within the fit limit,
+// and so is every shifted entry, since entries lie inside their texts. An empty s (which the
+// helpers would share rather than copy) takes the helpers themselves.
+// Requires 0 < p < n and the fit test on n + m characters and k + h entries passed.
 [[gnu::always_inline]] inline void joinInside(const Leaf& leaf, std::int32_t p, std::int32_t b,
                                               const Insertion& ins, InsertResult& out) {
-  const Text& t = leaf.text;
-  const LineBreaks& l = leaf.lineBreaks;
-  const std::int32_t n = t.length();
-  const std::int32_t k = l.count();
-  Text front = joinTexts(sliceText(t, 0, p), ins.text);
-  Text text = joinTexts(front, sliceText(t, p, n - p));
-  LineBreaks breaks = joinBreakRuns(
-      {breakRun(l, 0, b, 0), wholeBreaks(ins.lineBreaks, p), breakRun(l, b, k - b, ins.chars)});
+  const std::int32_t m = ins.chars;
+  const std::int32_t h = ins.entries;
+  if (m <= 0) [[unlikely]] {
+    out = joinInsideByHelpers(leaf, p, b, ins);
+    return;
+  }
+  const std::int32_t n = leaf.text.length();
+  const std::int32_t k = leaf.lineBreaks.count();
+  const std::int32_t q = n - p;
+  const char* const tChars = leaf.text.data();
+  const char* const sChars = ins.text.data();
+  const std::int32_t* const lEntries = leaf.lineBreaks.data();
+  const std::int32_t* const iEntries = ins.lineBreaks.data();
+
+  char* frontChars;
+  Text front = Text::allocate(p + m, frontChars);
+  {
+    char* headChars;
+    const Text head = Text::allocate(p, headChars);  // T[0, p)
+    std::memcpy(headChars, tChars, static_cast<std::size_t>(p));
+    std::memcpy(frontChars, headChars, static_cast<std::size_t>(p));  // T[0, p) ++ s
+    std::memcpy(frontChars + p, sChars, static_cast<std::size_t>(m));
+  }
+  char* chars;
+  Text text = Text::allocate(n + m, chars);
+  {
+    char* tailChars;
+    const Text tail = Text::allocate(q, tailChars);  // T[p, n)
+    std::memcpy(tailChars, tChars + p, static_cast<std::size_t>(q));
+    std::memcpy(chars, frontChars, static_cast<std::size_t>(p + m));  // (T[0, p) ++ s) ++ T[p, n)
+    std::memcpy(chars + p + m, tailChars, static_cast<std::size_t>(q));
+  }
+  std::int32_t* entries;
+  LineBreaks breaks = LineBreaks::allocate(k + h, entries);
+  break_runs_detail::writeRun(entries, {lEntries, b, 0});
+  break_runs_detail::writeRun(entries + b, {iEntries, h, p});
+  break_runs_detail::writeRun(entries + b + h, {lEntries + b, k - b, m});
   out.outcome = InsertOutcome::SameShape;
   out.node = makeLeaf(std::move(text), std::move(breaks));
 }

@@ -37,34 +37,109 @@ class LineRope {
   NodeRef root_;
 };
 
+namespace rope_detail {
+
+// The insertion at the leaf, with the joins and cuts of the common case inline (`flatten`).
+template <class Probe>
+[[gnu::noinline, gnu::flatten]] void insertAtLeaf(const Leaf& leaf, std::int32_t position,
+                                                  const ProbedInsertion<Probe>& ins,
+                                                  InsertResult& r) {
+  insertIntoLeaf(leaf, position, ins, r);
+}
+
+// One level of the way up by the full tables, out of line.
+template <class Probe>
+[[gnu::noinline]] InsertResult rebuildStepInFull(DescentStep step,
+                                                 const ProbedInsertion<Probe>& ins,
+                                                 InsertResult r) {
+  const RopeNode& parent = step.node();
+  if (parent.kind != NodeKind::Binary) {
+    rebuildUnary(r);
+    return r;
+  }
+  const BinaryNode& binary = static_cast<const BinaryNode&>(parent);
+  const bool sameShape = r.outcome == InsertOutcome::SameShape;
+  if (!step.wentRight()) {
+    rebuildAfterLeft(binary.leftChars, binary.leftLineBreaks, binary.right, ins.chars,
+                     ins.entries, r);
+    if (sameShape && r.outcome == InsertOutcome::Merged) ins.probe.joinAfterLeft();
+  } else {
+    rebuildAfterRight(binary.left, r);
+    if (sameShape && r.outcome == InsertOutcome::Merged) ins.probe.joinAfterRight();
+  }
+  return r;
+}
+
+// The way back up: the nodes of steps [bottom, top) rebuilt from the top one down to `bottom`,
+// each from the result the level below left in `r`. The common rows are taken here; every
+// other case goes to `rebuildStepInFull`.
+template <class Probe>
+[[gnu::noinline]] void rebuildPath(const DescentStep* bottom, const DescentStep* top,
+                                   const ProbedInsertion<Probe>& ins, InsertResult& result) {
+  using namespace rebuild_detail;
+  InsertResult r = std::move(result);  // local, so that its node can stay in a register
+  const std::int32_t chars = ins.chars;
+  const std::int32_t entries = ins.entries;
+  while (top != bottom) {
+    const DescentStep step = *--top;
+    const RopeNode& parent = step.node();
+    if (parent.kind == NodeKind::Binary) {
+      const BinaryNode& binary = static_cast<const BinaryNode&>(parent);
+      if (r.outcome == InsertOutcome::SameShape) [[likely]] {
+        if (!step.wentRight()) {
+          if (!joinsWith(*r.node, *binary.right)) [[likely]] {
+            sameShapeAfterLeft(binary.leftChars, binary.leftLineBreaks, *binary.right, chars,
+                               entries, r);
+            continue;
+          }
+        } else if (!joinsWith(*binary.left, *r.node)) [[likely]] {
+          sameShapeAfterRight(*binary.left, r);
+          continue;
+        }
+      }
+    } else if (r.outcome != InsertOutcome::Split) [[likely]] {
+      wrapInUnary(r);
+      continue;
+    }
+    r = rebuildStepInFull(step, ins, std::move(r));
+  }
+  result = std::move(r);
+}
+
+}  // namespace rope_detail
+
 // Descends by the cached left counts (a position equal to `leftChars` goes right), inserts at
 // the leaf and rebuilds every node of the path on the way back up. Any position is accepted: a
 // negative one reaches the first leaf, one beyond the end the last.
 // The result is written to `result` (which holds no node), the one slot that every level of the
 // path rebuilds in place. The descent keeps its path in a `DescentPath`, not on the call stack.
-// Everything the common cases call is inlined into this one function (`flatten`): the rare
-// cases are calls to functions defined out of line.
 template <class Probe>
-[[gnu::flatten]] void insertInto(const RopeNode& node, std::int32_t position, const ProbedInsertion<Probe>& ins,
+void insertInto(const RopeNode& node, std::int32_t position, const ProbedInsertion<Probe>& ins,
                 InsertResult& result) {
   DescentPath path;
+  DescentStep* top = path.begin();
+  DescentStep* limit = path.limit();
   const RopeNode* at = &node;
   for (;;) {
     const NodeKind kind = at->kind;
+    if (top == limit) [[unlikely]] {
+      top = path.grow(top);
+      limit = path.limit();
+    }
     if (kind == NodeKind::Binary) {
       const BinaryNode& binary = static_cast<const BinaryNode&>(*at);
       if (position < binary.leftChars) {
-        path.push(at, false);
+        *top++ = DescentStep(at, false);
         at = binary.left.get();
       } else {
         position = checkedSub(position, binary.leftChars);
-        path.push(at, true);
+        *top++ = DescentStep(at, true);
         at = binary.right.get();
       }
       continue;
     }
     if (kind == NodeKind::Unary) {
-      path.push(at, false);
+      *top++ = DescentStep(at, false);
       at = static_cast<const UnaryNode&>(*at).child.get();
       continue;
     }
@@ -72,25 +147,8 @@ template <class Probe>
       raiseAuxConstructor();
     break;
   }
-  insertIntoLeaf(static_cast<const Leaf&>(*at), position, ins, result);
-  while (!path.empty()) {
-    const DescentStep step = path.pop();
-    const RopeNode& parent = step.node();
-    if (parent.kind != NodeKind::Binary) {
-      rebuildUnary(result);
-      continue;
-    }
-    const BinaryNode& binary = static_cast<const BinaryNode&>(parent);
-    const bool sameShape = result.outcome == InsertOutcome::SameShape;
-    if (!step.wentRight()) {
-      rebuildAfterLeft(binary.leftChars, binary.leftLineBreaks, binary.right, ins.chars,
-                       ins.entries, result);
-      if (sameShape && result.outcome == InsertOutcome::Merged) ins.probe.joinAfterLeft();
-    } else {
-      rebuildAfterRight(binary.left, result);
-      if (sameShape && result.outcome == InsertOutcome::Merged) ins.probe.joinAfterRight();
-    }
-  }
+  rope_detail::insertAtLeaf(static_cast<const Leaf&>(*at), position, ins, result);
+  rope_detail::rebuildPath(path.begin(), top, ins, result);
 }
 
 // The rope with `text` (non-empty, with its array `lineBreaks`) inserted before `position`.

@@ -82,7 +82,7 @@ NodeRef binaryOfTernary(NodeRef ternary) {
 NodeRef joinLeaves(const Leaf& a, const Leaf& b) {
   Text text = joinTexts(a.text, b.text);
   LineBreaks breaks =
-      joinBreakRuns({wholeBreaks(a.lineBreaks, 0), wholeBreaks(b.lineBreaks, a.text.length())});
+      joinBreakRuns(wholeBreaks(a.lineBreaks, 0), wholeBreaks(b.lineBreaks, a.text.length()));
   return makeLeaf(std::move(text), std::move(breaks));
 }
 

@@ -84,6 +84,37 @@ namespace rebuild_detail {
   return r.kind == NodeKind::Leaf && sibling.kind == NodeKind::Leaf &&
          fitTogether(static_cast<const Leaf&>(r), static_cast<const Leaf&>(sibling));
 }
+
+// The common rows, inline. Each replaces `r.node` with its new parent, into which the node's
+// owner moves; the sibling gains an owner.
+
+// `SameShape` after a left child, no join: <r, right> with the counts plus the inserted text's
+// (the left subtree gained exactly its characters and entries), not measured.
+[[gnu::always_inline]] inline void sameShapeAfterLeft(std::int32_t leftChars,
+                                                      std::int32_t leftLineBreaks,
+                                                      const RopeNode& right, std::int32_t chars,
+                                                      std::int32_t entries, InsertResult& r) {
+  const std::int32_t newChars = checkedAdd(leftChars, chars);
+  const std::int32_t newBreaks = checkedAdd(leftLineBreaks, entries);
+  checkRetainable(right);
+  void* block = allocateBlock(sizeof(BinaryNode));
+  r.node.resetReleased(placeBinary(block, newChars, newBreaks, r.node.release(), addOwner(right)));
+}
+
+// `SameShape` after a right child, no join: B(left, r).
+[[gnu::always_inline]] inline void sameShapeAfterRight(const RopeNode& left, InsertResult& r) {
+  const RopeMeasure counts = measure(left);
+  checkRetainable(left);
+  void* block = allocateBlock(sizeof(BinaryNode));
+  r.node.resetReleased(
+      placeBinary(block, counts.chars, counts.lineBreaks, addOwner(left), r.node.release()));
+}
+
+// `SameShape` or `Merged` below a unary node: U(r).
+[[gnu::always_inline]] inline void wrapInUnary(InsertResult& r) {
+  void* block = allocateBlock(sizeof(UnaryNode));
+  r.node.resetReleased(new (block) UnaryNode(NodeRef::adopt(r.node.release())));
+}
 }  // namespace rebuild_detail
 
 [[gnu::always_inline]] inline void rebuildAfterLeft(std::int32_t leftChars,
@@ -92,13 +123,7 @@ namespace rebuild_detail {
                                                     std::int32_t entries, InsertResult& r) {
   if (r.outcome == InsertOutcome::SameShape && !rebuild_detail::joinsWith(*r.node, *right))
       [[likely]] {
-    // The left subtree gained exactly the inserted characters and entries.
-    const std::int32_t newChars = checkedAdd(leftChars, chars);
-    const std::int32_t newBreaks = checkedAdd(leftLineBreaks, entries);
-    checkRetainable(*right);
-    void* block = allocateBlock(sizeof(BinaryNode));
-    r.node.resetReleased(
-        placeBinary(block, newChars, newBreaks, r.node.release(), addOwner(*right)));
+    rebuild_detail::sameShapeAfterLeft(leftChars, leftLineBreaks, *right, chars, entries, r);
     return;
   }
   r = rebuild_detail::afterLeft(leftChars, leftLineBreaks, right, chars, entries, std::move(r));
@@ -107,11 +132,7 @@ namespace rebuild_detail {
 [[gnu::always_inline]] inline void rebuildAfterRight(const NodeRef& left, InsertResult& r) {
   if (r.outcome == InsertOutcome::SameShape && !rebuild_detail::joinsWith(*left, *r.node))
       [[likely]] {
-    const RopeMeasure counts = measure(*left);  // B(left, r)
-    checkRetainable(*left);
-    void* block = allocateBlock(sizeof(BinaryNode));
-    r.node.resetReleased(placeBinary(block, counts.chars, counts.lineBreaks, addOwner(*left),
-                                     r.node.release()));
+    rebuild_detail::sameShapeAfterRight(*left, r);
     return;
   }
   r = rebuild_detail::afterRight(left, std::move(r));
@@ -119,8 +140,7 @@ namespace rebuild_detail {
 
 [[gnu::always_inline]] inline void rebuildUnary(InsertResult& r) {
   if (r.outcome != InsertOutcome::Split) [[likely]] {
-    void* block = allocateBlock(sizeof(UnaryNode));
-    r.node.resetReleased(new (block) UnaryNode(NodeRef::adopt(r.node.release())));
+    rebuild_detail::wrapInUnary(r);
     return;
   }
   r = rebuild_detail::unary(std::move(r));
