@@ -20,6 +20,7 @@
 
 #include "common/text_join.h"
 #include "rope/break_runs.h"
+#include "rope/char_copy.h"
 #include "rope/insertion.h"
 #include "rope/rope_node.h"
 #include "rope/rope_probe.h"
@@ -71,6 +72,8 @@ namespace leaf_detail {
   const std::int32_t n = leaf.text.length();
   const std::int32_t k = leaf.lineBreaks.count();
   const std::int32_t q = n - p;
+  // What the fit test established, for the compiler: no size or block check below can fail.
+  if (n + m > LeafCharLimit || k + h > LeafBreakLimit || k < 0 || h < 0) __builtin_unreachable();
   const char* const tChars = leaf.text.data();
   const char* const sChars = ins.text.data();
   const std::int32_t* const lEntries = leaf.lineBreaks.data();
@@ -83,7 +86,7 @@ namespace leaf_detail {
     const Text head = Text::allocate(p, headChars);  // T[0, p)
     std::memcpy(headChars, tChars, static_cast<std::size_t>(p));
     std::memcpy(frontChars, headChars, static_cast<std::size_t>(p));  // T[0, p) ++ s
-    std::memcpy(frontChars + p, sChars, static_cast<std::size_t>(m));
+    copyChars(frontChars + p, sChars, static_cast<std::size_t>(m));
   }
   char* chars;
   Text text = Text::allocate(n + m, chars);

@@ -17,28 +17,29 @@ void destroyRopeNode(RopeNode* node) noexcept {
   // Freeing an old rope's path frees one child per level; that child is taken in the loop, and
   // only a node whose two children both die recurses, so the depth stays within the height.
   // The children of a `BinaryNode` or `UnaryNode` are never null: a unary node taken apart by
-  // the rebuilding is freed there, not here.
+  // the rebuilding is freed there, not here. A node's block is given back without running its
+  // destructor once its children are read: the handles in it need no clearing.
   for (;;) {
-    switch (node->kind) {
-      case NodeKind::Binary: {
-        auto* binary = static_cast<BinaryNode*>(node);
-        RopeNode* left = binary->left.release();
-        RopeNode* right = binary->right.release();
-        freeBlock(binary, sizeof(BinaryNode));
-        const bool leftDies = --left->owners == 0;
-        const bool rightDies = --right->owners == 0;
-        if (leftDies) {
-          if (rightDies) destroyRopeNode(right);
-          node = left;
-          continue;
-        }
-        if (!rightDies) return;
-        node = right;
+    if (node->kind == NodeKind::Binary) [[likely]] {
+      auto* binary = static_cast<BinaryNode*>(node);
+      RopeNode* left = const_cast<RopeNode*>(binary->left.get());
+      RopeNode* right = const_cast<RopeNode*>(binary->right.get());
+      freeBlock(binary, sizeof(BinaryNode));
+      const bool leftDies = --left->owners == 0;
+      const bool rightDies = --right->owners == 0;
+      if (leftDies) {
+        if (rightDies) destroyRopeNode(right);
+        node = left;
         continue;
       }
+      if (!rightDies) return;
+      node = right;
+      continue;
+    }
+    switch (node->kind) {
       case NodeKind::Unary: {
         auto* unary = static_cast<UnaryNode*>(node);
-        RopeNode* child = unary->child.release();
+        RopeNode* child = const_cast<RopeNode*>(unary->child.get());
         freeBlock(unary, sizeof(UnaryNode));
         if (--child->owners != 0) return;
         node = child;
@@ -53,6 +54,8 @@ void destroyRopeNode(RopeNode* node) noexcept {
       case NodeKind::Ternary:
         destroyAs<TernaryNode>(node);
         return;
+      case NodeKind::Binary:
+        break;
     }
     return;
   }
