@@ -29,9 +29,12 @@
 // assembleBreaks(count, BreakRecipe::splice(k, a, m, s1, s2)), with the common case computed
 // inline: a middle array without entries and a shift s2 >= 0. Entry i is then a[i], moved by s2
 // past entry k, and count <= len(a) puts every read inside `a`.
-[[nodiscard, gnu::always_inline]] inline LineBreaks assembleSplice(std::int32_t count, std::int32_t k,
-                                               const LineBreaks& a, const LineBreaks& m,
-                                               std::int32_t s1, std::int32_t s2) {
+[[nodiscard, gnu::always_inline]] inline LineBreaks assembleSplice(std::int32_t count,
+                                                                   std::int32_t k,
+                                                                   const LineBreaks& a,
+                                                                   const LineBreaks& m,
+                                                                   std::int32_t s1,
+                                                                   std::int32_t s2) {
   if (m.empty() && count > 0 && count <= a.count() && s2 >= 0) [[likely]] {
     std::int32_t* out;
     LineBreaks result = LineBreaks::allocate(count, out);

@@ -111,9 +111,12 @@ struct CutPieces {
 // passed the test with `count` = len(S.breaks) + t. splitIndex gives -1 <= k < len(S.breaks),
 // so with count = len(S.breaks) + t every read of the splice lies inside its source.
 template <class Probe>
-[[nodiscard, gnu::always_inline]] inline LineBreaks onePieceBreaks(const LineBreaks& sBreaks, std::int32_t f,
-                                               const LineBreaks& textBreaks, std::int32_t n,
-                                               std::int32_t count, Probe& probe) {
+[[nodiscard, gnu::always_inline]] inline LineBreaks onePieceBreaks(const LineBreaks& sBreaks,
+                                                                   std::int32_t f,
+                                                                   const LineBreaks& textBreaks,
+                                                                   std::int32_t n,
+                                                                   std::int32_t count,
+                                                                   Probe& probe) {
   if (sBreaks.count() > 0) [[likely]] {
     probe.assembly(BreakRecipeKind::Splice, count);
     return assembleSplice(count, splitIndex(sBreaks, f), sBreaks, textBreaks, f, n);
@@ -283,7 +286,8 @@ void moveGapRight(GapBuffer& buffer, std::int32_t position, const Text& text,
   if (const std::int32_t count = onePieceCount(sText, sBreaks, n, t); count >= 0) [[likely]] {
     // One piece replaces S; the gap stays before it.
     probe.path(GapPath::RightCutOne);
-    Text joined = spliceText(sText, f, text);
+    // 1 <= f <= len(S) - 1, and the test bounds the length by JoinCharLimit.
+    Text joined = spliceTextInside(sText, f, text);
     LineBreaks joinedBreaks = onePieceBreaks(sBreaks, f, textBreaks, n, count, probe);
     rightTexts.replaceFirst(std::move(joined));
     rightBreaks.replaceFirst(std::move(joinedBreaks));
@@ -403,7 +407,8 @@ void moveGapLeft(GapBuffer& buffer, std::int32_t position, const Text& text,
   if (const std::int32_t count = onePieceCount(sText, sBreaks, n, t); count >= 0) [[likely]] {
     // One piece replaces S; the gap stays after it.
     probe.path(GapPath::LeftCutOne);
-    Text joined = spliceText(sText, f, text);
+    // 1 <= f <= len(S) - 1, and the test bounds the length by JoinCharLimit.
+    Text joined = spliceTextInside(sText, f, text);
     LineBreaks joinedBreaks = onePieceBreaks(sBreaks, f, textBreaks, n, count, probe);
     (void)checkedSub(lineCount, sCount);
     const std::int32_t newCursor = checkedAdd(cursor, n);

@@ -10,18 +10,14 @@
 #include "common/checked.h"
 #include "common/text.h"
 
-// Characters [0, f) of `piece`, then `text`, then characters [f, end) of `piece`, copied once
-// into a text of the total length. Requires 0 <= f <= len(piece) (`Subscript`); a result of
-// 2^31 characters or more raises `Size` before anything is allocated.
-[[nodiscard, gnu::always_inline]] inline Text spliceText(const Text& piece, std::int32_t f, const Text& text) {
-  if (static_cast<std::uint32_t>(f) > static_cast<std::uint32_t>(piece.length())) [[unlikely]]
-    raiseSubscript();
-  const std::int64_t length = std::int64_t{piece.length()} + text.length();
-  if (length > MaxSequenceLength) [[unlikely]]
-    raiseSize();
+// spliceText for a caller that has shown 0 <= f <= len(piece) and len(piece) + len(text) <
+// 2^31: nothing is left to test but the allocation.
+[[nodiscard, gnu::always_inline]] inline Text spliceTextInside(const Text& piece, std::int32_t f,
+                                                               const Text& text) {
+  const std::int32_t length = piece.length() + text.length();
   if (length == 0) return Text();
   char* chars;
-  Text spliced = Text::allocate(static_cast<std::int32_t>(length), chars);
+  Text spliced = Text::allocate(length, chars);
   const auto head = static_cast<std::size_t>(f);
   const auto middle = static_cast<std::size_t>(text.length());
   std::memcpy(chars, piece.data(), head);
@@ -33,4 +29,15 @@
   std::memcpy(chars + head + middle, piece.data() + head,
               static_cast<std::size_t>(piece.length()) - head);
   return spliced;
+}
+
+// Characters [0, f) of `piece`, then `text`, then characters [f, end) of `piece`, copied once
+// into a text of the total length. Requires 0 <= f <= len(piece) (`Subscript`); a result of
+// 2^31 characters or more raises `Size` before anything is allocated.
+[[nodiscard]] inline Text spliceText(const Text& piece, std::int32_t f, const Text& text) {
+  if (static_cast<std::uint32_t>(f) > static_cast<std::uint32_t>(piece.length())) [[unlikely]]
+    raiseSubscript();
+  if (std::int64_t{piece.length()} + text.length() > MaxSequenceLength) [[unlikely]]
+    raiseSize();
+  return spliceTextInside(piece, f, text);
 }
