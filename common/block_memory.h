@@ -20,12 +20,28 @@
 
 inline constexpr std::size_t PooledBlockBytes = 2048;
 
+namespace block_memory_detail {
+
+// The trips to the general heap, kept out of line: the pooled paths stay small where they are
+// inlined, and code that gives back a block it cannot see came from the heap (a text handle that
+// may refer to a static text) never has an inlined delete of a static object in it.
+[[gnu::noinline]] inline void* heapBlock(std::size_t bytes) { return ::operator new(bytes); }
+[[gnu::noinline]] inline void freeHeapBlock(void* block, std::size_t bytes) noexcept {
+  ::operator delete(block, bytes);
+}
+
+}  // namespace block_memory_detail
+
 #if defined(EDIT_REPLAY_PLAIN_HEAP)
 
 // The block is given back with `freeBlock` and the same `bytes`.
-[[nodiscard]] inline void* allocateBlock(std::size_t bytes) { return ::operator new(bytes); }
+[[nodiscard]] inline void* allocateBlock(std::size_t bytes) {
+  return block_memory_detail::heapBlock(bytes);
+}
 
-inline void freeBlock(void* block, std::size_t bytes) noexcept { ::operator delete(block, bytes); }
+inline void freeBlock(void* block, std::size_t bytes) noexcept {
+  block_memory_detail::freeHeapBlock(block, bytes);
+}
 
 #else
 
@@ -50,19 +66,20 @@ inline bool pooled(std::size_t bytes) noexcept { return bytes - 1 < PooledBlockB
 // The block is given back with `freeBlock` and the same `bytes`.
 [[nodiscard]] inline void* allocateBlock(std::size_t bytes) {
   using namespace block_memory_detail;
-  if (!pooled(bytes)) return ::operator new(bytes);
+  if (!pooled(bytes)) [[unlikely]]
+    return heapBlock(bytes);
   const std::size_t c = sizeClass(bytes);
-  if (FreeBlock* block = freeLists[c]) {
+  if (FreeBlock* block = freeLists[c]) [[likely]] {
     freeLists[c] = block->next;
     return block;
   }
-  return ::operator new((c + 1) * SizeClassBytes);
+  return heapBlock((c + 1) * SizeClassBytes);
 }
 
 inline void freeBlock(void* block, std::size_t bytes) noexcept {
   using namespace block_memory_detail;
-  if (!pooled(bytes)) {
-    ::operator delete(block, bytes);
+  if (!pooled(bytes)) [[unlikely]] {
+    freeHeapBlock(block, bytes);
     return;
   }
   const std::size_t c = sizeClass(bytes);

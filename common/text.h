@@ -66,7 +66,10 @@ class Text {
   static std::size_t blockBytes(std::int32_t length) noexcept {
     return sizeof(TextRep) + static_cast<std::size_t>(length);
   }
-  static void destroy(const TextRep* rep) noexcept;
+  // Inline: the rope makes and drops a few texts on every insertion.
+  static void destroy(const TextRep* rep) noexcept {
+    freeBlock(const_cast<TextRep*>(rep), blockBytes(rep->length));
+  }
 
   const TextRep* rep_;
 };
