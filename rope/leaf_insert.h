@@ -72,8 +72,6 @@ namespace leaf_detail {
   const std::int32_t n = leaf.text.length();
   const std::int32_t k = leaf.lineBreaks.count();
   const std::int32_t q = n - p;
-  // What the fit test established, for the compiler: no size or block check below can fail.
-  if (n + m > LeafCharLimit || k + h > LeafBreakLimit || k < 0 || h < 0) __builtin_unreachable();
   const char* const tChars = leaf.text.data();
   const char* const sChars = ins.text.data();
   const std::int32_t* const lEntries = leaf.lineBreaks.data();

@@ -73,6 +73,10 @@ template <class Probe>
 // The way back up: the nodes of steps [bottom, top) rebuilt from the top one down to `bottom`,
 // each from the result the level below left in `r`. The common rows are taken here; every
 // other case goes to `rebuildStepInFull`.
+//
+// Once the result is a `SameShape` node that is not a leaf (typically from the leaf's parent
+// on), every level above takes a common row and the result stays such a node: a join needs a
+// leaf, and these rows keep the outcome. The second loop takes those levels without testing.
 template <class Probe>
 [[gnu::noinline]] void rebuildPath(const DescentStep* bottom, const DescentStep* top,
                                    const ProbedInsertion<Probe>& ins, InsertResult& result) {
@@ -80,28 +84,42 @@ template <class Probe>
   InsertResult r = std::move(result);  // local, so that its node can stay in a register
   const std::int32_t chars = ins.chars;
   const std::int32_t entries = ins.entries;
-  while (top != bottom) {
+  while (top != bottom &&
+         (r.outcome != InsertOutcome::SameShape || r.node.kind() == NodeKind::Leaf)) {
     const DescentStep step = *--top;
     const RopeNode& parent = step.node();
     if (parent.kind == NodeKind::Binary) {
       const BinaryNode& binary = static_cast<const BinaryNode&>(parent);
-      if (r.outcome == InsertOutcome::SameShape) [[likely]] {
+      if (r.outcome == InsertOutcome::SameShape) {
         if (!step.wentRight()) {
-          if (!joinsWith(*r.node, *binary.right)) [[likely]] {
+          if (!joinsWith(*r.node, *binary.right)) {
             sameShapeAfterLeft(binary.leftChars, binary.leftLineBreaks, *binary.right, chars,
                                entries, r);
             continue;
           }
-        } else if (!joinsWith(*binary.left, *r.node)) [[likely]] {
+        } else if (!joinsWith(*binary.left, *r.node)) {
           sameShapeAfterRight(*binary.left, r);
           continue;
         }
       }
-    } else if (r.outcome != InsertOutcome::Split) [[likely]] {
+    } else if (r.outcome != InsertOutcome::Split) {
       wrapInUnary(r);
       continue;
     }
     r = rebuildStepInFull(step, ins, std::move(r));
+  }
+  while (top != bottom) {
+    const DescentStep step = *--top;
+    const RopeNode& parent = step.node();
+    if (parent.kind != NodeKind::Binary) {
+      wrapInUnary(r);
+    } else if (!step.wentRight()) {
+      const BinaryNode& binary = static_cast<const BinaryNode&>(parent);
+      sameShapeAfterLeft(binary.leftChars, binary.leftLineBreaks, *binary.right, chars, entries,
+                         r);
+    } else {
+      sameShapeAfterRight(*static_cast<const BinaryNode&>(parent).left, r);
+    }
   }
   result = std::move(r);
 }
