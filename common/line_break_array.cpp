@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-constinit const LineBreaksRep EmptyLineBreaksRep{{0}, 0};
-
 void LineBreaks::destroy(const LineBreaksRep* rep) noexcept {
   freeBlock(const_cast<LineBreaksRep*>(rep), blockBytes(rep->count));
 }

@@ -23,8 +23,8 @@ struct LineBreaksRep : OwnerCount {
 };
 static_assert(sizeof(LineBreaksRep) == 8 && alignof(LineBreaksRep) == 4);
 
-// The one shared empty array.
-extern const LineBreaksRep EmptyLineBreaksRep;
+// The one shared empty array, visible here so that tests for it fold away where it is known.
+inline constexpr LineBreaksRep EmptyLineBreaksRep{{0}, 0};
 
 class LineBreaks {
  public:

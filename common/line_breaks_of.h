@@ -12,8 +12,9 @@
 #include "common/line_break_array.h"
 #include "common/text.h"
 
-// Scans once from the end of the text to its start. Returns the shared empty array when the
-// text has no line break; its length is narrowed to 32 bits ("Sequence.length").
+// The array of `text`, exactly as a scan from its end to its start that takes a carriage return
+// and a following line feed as one break finds it. Returns the shared empty array when the text
+// has no line break; its length is narrowed to 32 bits ("Sequence.length").
 [[nodiscard]] LineBreaks lineBreaksOf(std::string_view text);
 
 [[nodiscard]] inline LineBreaks lineBreaksOf(const Text& text) { return lineBreaksOf(text.view()); }

@@ -165,6 +165,34 @@ TEST_F(GapFullReplay, Assemblies) {
   EXPECT_EQ(probe_.largestAssembly, 473);
 }
 
+// The programs' replay: every insertion turns the one buffer into its successor in place. It
+// must end with exactly the buffer the persistent replay ends with, keeping the invariants at
+// every step.
+TEST_F(GapFullReplay, InPlaceReplayEndsWithTheSameBuffer) {
+  GapBuffer buffer = emptyGapBuffer();
+  std::string firstBroken;
+  std::int64_t insertions = 0;
+  for (const TracePatch& patch : EditTrace) {
+    const Text text = patch.text();
+    if (text.empty()) continue;
+    const LineBreaks breaks = lineBreaksOf(text);
+    buffer = insertion(buffer, patch.position, text, breaks);
+    if (std::string broken = verify(buffer); !broken.empty() && firstBroken.empty())
+      firstBroken = "after insertion " + std::to_string(insertions) + ": " + broken;
+    ++insertions;
+  }
+  EXPECT_EQ(firstBroken, "");
+  EXPECT_EQ(buffer.cursor, final_->cursor);
+  EXPECT_EQ(buffer.lineCount, final_->lineCount);
+  const std::vector<GapPiece> inPlace = gapPieces(buffer), persistent = gapPieces(*final_);
+  ASSERT_EQ(inPlace.size(), persistent.size());
+  for (std::size_t i = 0; i < inPlace.size(); ++i) {
+    ASSERT_EQ(inPlace[i].text.view(), persistent[i].text.view()) << "piece " << i;
+    ASSERT_EQ(entriesOf(inPlace[i].breaks), entriesOf(persistent[i].breaks)) << "piece " << i;
+  }
+  EXPECT_EQ(piecesBeforeGap(buffer), piecesBeforeGap(*final_));
+}
+
 // Buffers kept along the replay still hold, entry for entry, what they held when they were
 // made, after thousands of later insertions into their descendants.
 TEST(GapReplay, OlderBuffersStayUnchanged) {
