@@ -105,7 +105,7 @@ TEST(FrameLimits, EachLimitEndsWithItsReportLineAndStatusOne) {
 const std::string OutOfMemoryLine = "unhandled exception: out of memory\n";
 
 // Non-empty patches of the built-in trace: the number of insertions a replay makes.
-constexpr std::int64_t ReplayInsertions = 19'749;
+constexpr std::int64_t ReplayInsertions = 17'786;
 
 // Every allocation after the N-th insertion fails: the replay stops there with the one line.
 TEST(FrameLimits, AllocationFailingInTheMiddleOfAReplay) {
