@@ -25,8 +25,8 @@ inline std::int32_t joinedLength(std::int64_t sum) {
 [[nodiscard]] inline Text joinTexts(const Text& first, const Text& second) {
   if (first.empty()) return second;
   if (second.empty()) return first;
-  const std::int32_t length = text_join_detail::joinedLength(std::int64_t{first.length()} +
-                                                             std::int64_t{second.length()});
+  const std::int32_t length =
+      text_join_detail::joinedLength(std::int64_t{first.length()} + std::int64_t{second.length()});
   char* chars;
   Text joined = Text::allocate(length, chars);
   std::memcpy(chars, first.data(), static_cast<std::size_t>(first.length()));

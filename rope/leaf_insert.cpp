@@ -15,7 +15,8 @@ InsertResult joinAtStart(const Leaf& leaf, const Insertion& ins) {
 
 InsertResult joinAtEnd(const Leaf& leaf, const Insertion& ins) {
   Text text = joinTexts(leaf.text, ins.text);
-  LineBreaks breaks = joinBreakRuns(wholeBreaks(leaf.lineBreaks, 0), wholeBreaks(ins.lineBreaks, leaf.text.length()));
+  LineBreaks breaks = joinBreakRuns(wholeBreaks(leaf.lineBreaks, 0),
+                                    wholeBreaks(ins.lineBreaks, leaf.text.length()));
   return {InsertOutcome::SameShape, makeLeaf(std::move(text), std::move(breaks))};
 }
 
@@ -60,7 +61,8 @@ InsertResult splitJoiningAfter(const Leaf& leaf, std::int32_t p, std::int32_t b,
   LineBreaks breaks1 = joinBreakRuns(breakRun(l, 0, b, 0));
   Text text2 = joinTexts(ins.text, sliceText(t, p, t.length() - p));
   // Each entry at or after the cut loses the p characters before it and gains the m before it.
-  LineBreaks breaks2 = joinBreakRuns(wholeBreaks(ins.lineBreaks, 0), breakRun(l, b, l.count() - b, checkedSub(ins.chars, p)));
+  LineBreaks breaks2 = joinBreakRuns(wholeBreaks(ins.lineBreaks, 0),
+                                     breakRun(l, b, l.count() - b, checkedSub(ins.chars, p)));
   return {InsertOutcome::Split,
           makeLeafPair(std::move(text1), std::move(breaks1), std::move(text2), std::move(breaks2))};
 }

@@ -60,8 +60,8 @@ template <class Probe>
   const BinaryNode& binary = static_cast<const BinaryNode&>(parent);
   const bool sameShape = r.outcome == InsertOutcome::SameShape;
   if (!step.wentRight()) {
-    rebuildAfterLeft(binary.leftChars, binary.leftLineBreaks, binary.right, ins.chars,
-                     ins.entries, r);
+    rebuildAfterLeft(binary.leftChars, binary.leftLineBreaks, binary.right, ins.chars, ins.entries,
+                     r);
     if (sameShape && r.outcome == InsertOutcome::Merged) ins.probe.joinAfterLeft();
   } else {
     rebuildAfterRight(binary.left, r);
@@ -115,8 +115,7 @@ template <class Probe>
       wrapInUnary(r);
     } else if (!step.wentRight()) {
       const BinaryNode& binary = static_cast<const BinaryNode&>(parent);
-      sameShapeAfterLeft(binary.leftChars, binary.leftLineBreaks, *binary.right, chars, entries,
-                         r);
+      sameShapeAfterLeft(binary.leftChars, binary.leftLineBreaks, *binary.right, chars, entries, r);
     } else {
       sameShapeAfterRight(*static_cast<const BinaryNode&>(parent).left, r);
     }
