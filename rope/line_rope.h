@@ -77,9 +77,12 @@ template <class Probe>
 // Once the result is a `SameShape` node that is not a leaf (typically from the leaf's parent
 // on), every level above takes a common row and the result stays such a node: a join needs a
 // leaf, and these rows keep the outcome. The second loop takes those levels without testing.
+// Built without the straight-line vectorizer, which otherwise packs a new node's two child
+// pointers into a vector register on their way to memory: more instructions, not fewer.
 template <class Probe>
-[[gnu::noinline]] void rebuildPath(const DescentStep* bottom, const DescentStep* top,
-                                   const ProbedInsertion<Probe>& ins, InsertResult& result) {
+[[gnu::noinline, gnu::optimize("no-tree-slp-vectorize")]] void rebuildPath(
+    const DescentStep* bottom, const DescentStep* top, const ProbedInsertion<Probe>& ins,
+    InsertResult& result) {
   using namespace rebuild_detail;
   InsertResult r = std::move(result);  // local, so that its node can stay in a register
   const std::int32_t chars = ins.chars;
@@ -94,32 +97,36 @@ template <class Probe>
         if (!step.wentRight()) {
           if (!joinsWith(*r.node, *binary.right)) {
             sameShapeAfterLeft(binary.leftChars, binary.leftLineBreaks, *binary.right, chars,
-                               entries, r);
+                               entries, r.node);
             continue;
           }
         } else if (!joinsWith(*binary.left, *r.node)) {
-          sameShapeAfterRight(*binary.left, r);
+          sameShapeAfterRight(*binary.left, r.node);
           continue;
         }
       }
     } else if (r.outcome != InsertOutcome::Split) {
-      wrapInUnary(r);
+      wrapInUnary(r.node);
       continue;
     }
     r = rebuildStepInFull(step, ins, std::move(r));
   }
+  // From here on the outcome stays `SameShape`: only the node travels.
+  NodeRef node = std::move(r.node);
   while (top != bottom) {
     const DescentStep step = *--top;
     const RopeNode& parent = step.node();
     if (parent.kind != NodeKind::Binary) {
-      wrapInUnary(r);
+      wrapInUnary(node);
     } else if (!step.wentRight()) {
       const BinaryNode& binary = static_cast<const BinaryNode&>(parent);
-      sameShapeAfterLeft(binary.leftChars, binary.leftLineBreaks, *binary.right, chars, entries, r);
+      sameShapeAfterLeft(binary.leftChars, binary.leftLineBreaks, *binary.right, chars, entries,
+                         node);
     } else {
-      sameShapeAfterRight(*static_cast<const BinaryNode&>(parent).left, r);
+      sameShapeAfterRight(*static_cast<const BinaryNode&>(parent).left, node);
     }
   }
+  r.node = std::move(node);
   result = std::move(r);
 }
 

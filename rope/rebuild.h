@@ -85,35 +85,34 @@ namespace rebuild_detail {
          fitTogether(static_cast<const Leaf&>(r), static_cast<const Leaf&>(sibling));
 }
 
-// The common rows, inline. Each replaces `r.node` with its new parent, into which the node's
-// owner moves; the sibling gains an owner.
+// The common rows, inline. Each replaces the result's node `r` with its new parent, into which
+// the node's owner moves; the sibling gains an owner.
 
 // `SameShape` after a left child, no join: <r, right> with the counts plus the inserted text's
 // (the left subtree gained exactly its characters and entries), not measured.
 [[gnu::always_inline]] inline void sameShapeAfterLeft(std::int32_t leftChars,
                                                       std::int32_t leftLineBreaks,
                                                       const RopeNode& right, std::int32_t chars,
-                                                      std::int32_t entries, InsertResult& r) {
+                                                      std::int32_t entries, NodeRef& r) {
   const std::int32_t newChars = checkedAdd(leftChars, chars);
   const std::int32_t newBreaks = checkedAdd(leftLineBreaks, entries);
   checkRetainable(right);
   void* block = allocateBlock(sizeof(BinaryNode));
-  r.node.resetReleased(placeBinary(block, newChars, newBreaks, r.node.release(), addOwner(right)));
+  r.resetReleased(placeBinary(block, newChars, newBreaks, r.release(), addOwner(right)));
 }
 
 // `SameShape` after a right child, no join: B(left, r).
-[[gnu::always_inline]] inline void sameShapeAfterRight(const RopeNode& left, InsertResult& r) {
+[[gnu::always_inline]] inline void sameShapeAfterRight(const RopeNode& left, NodeRef& r) {
   const RopeMeasure counts = measure(left);
   checkRetainable(left);
   void* block = allocateBlock(sizeof(BinaryNode));
-  r.node.resetReleased(
-      placeBinary(block, counts.chars, counts.lineBreaks, addOwner(left), r.node.release()));
+  r.resetReleased(placeBinary(block, counts.chars, counts.lineBreaks, addOwner(left), r.release()));
 }
 
 // `SameShape` or `Merged` below a unary node: U(r).
-[[gnu::always_inline]] inline void wrapInUnary(InsertResult& r) {
+[[gnu::always_inline]] inline void wrapInUnary(NodeRef& r) {
   void* block = allocateBlock(sizeof(UnaryNode));
-  r.node.resetReleased(new (block) UnaryNode(NodeRef::adopt(r.node.release())));
+  r.resetReleased(new (block) UnaryNode(NodeRef::adopt(r.release())));
 }
 }  // namespace rebuild_detail
 
@@ -123,7 +122,7 @@ namespace rebuild_detail {
                                                     std::int32_t entries, InsertResult& r) {
   if (r.outcome == InsertOutcome::SameShape && !rebuild_detail::joinsWith(*r.node, *right))
       [[likely]] {
-    rebuild_detail::sameShapeAfterLeft(leftChars, leftLineBreaks, *right, chars, entries, r);
+    rebuild_detail::sameShapeAfterLeft(leftChars, leftLineBreaks, *right, chars, entries, r.node);
     return;
   }
   r = rebuild_detail::afterLeft(leftChars, leftLineBreaks, right, chars, entries, std::move(r));
@@ -132,7 +131,7 @@ namespace rebuild_detail {
 [[gnu::always_inline]] inline void rebuildAfterRight(const NodeRef& left, InsertResult& r) {
   if (r.outcome == InsertOutcome::SameShape && !rebuild_detail::joinsWith(*left, *r.node))
       [[likely]] {
-    rebuild_detail::sameShapeAfterRight(*left, r);
+    rebuild_detail::sameShapeAfterRight(*left, r.node);
     return;
   }
   r = rebuild_detail::afterRight(left, std::move(r));
@@ -140,7 +139,7 @@ namespace rebuild_detail {
 
 [[gnu::always_inline]] inline void rebuildUnary(InsertResult& r) {
   if (r.outcome != InsertOutcome::Split) [[likely]] {
-    rebuild_detail::wrapInUnary(r);
+    rebuild_detail::wrapInUnary(r.node);
     return;
   }
   r = rebuild_detail::unary(std::move(r));
