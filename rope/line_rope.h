@@ -104,9 +104,17 @@ template <class Probe>
           sameShapeAfterRight(*binary.left, r.node);
           continue;
         }
+      } else if (r.outcome == InsertOutcome::Split && !r.node->isTemporary()) {
+        // Split, B(r, right) or B(left, r): a split absorbed below travels up to the root.
+        if (!step.wentRight()) {
+          splitAfterLeft(*binary.right, r.node);
+        } else {
+          binaryAfterRight(*binary.left, r.node);
+        }
+        continue;
       }
-    } else if (r.outcome != InsertOutcome::Split) {
-      wrapInUnary(r.node);
+    } else if (r.outcome != InsertOutcome::Split || !r.node->isTemporary()) {
+      wrapInUnary(r.node);  // the same outcome, U(r)
       continue;
     }
     r = rebuildStepInFull(step, ins, std::move(r));

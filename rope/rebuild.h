@@ -101,12 +101,27 @@ namespace rebuild_detail {
   r.resetReleased(placeBinary(block, newChars, newBreaks, r.release(), addOwner(right)));
 }
 
-// `SameShape` after a right child, no join: B(left, r).
-[[gnu::always_inline]] inline void sameShapeAfterRight(const RopeNode& left, NodeRef& r) {
-  const RopeMeasure counts = measure(left);
+// B(left, r) for a shared `left`: `SameShape` after a right child without a join, and `Split`
+// after a right child whose result is already permanent. As in B, `left` is taken as an owner
+// (its count checked) before it is measured.
+[[gnu::always_inline]] inline void binaryAfterRight(const RopeNode& left, NodeRef& r) {
   checkRetainable(left);
+  const RopeMeasure counts = measure(left);
   void* block = allocateBlock(sizeof(BinaryNode));
   r.resetReleased(placeBinary(block, counts.chars, counts.lineBreaks, addOwner(left), r.release()));
+}
+[[gnu::always_inline]] inline void sameShapeAfterRight(const RopeNode& left, NodeRef& r) {
+  binaryAfterRight(left, r);
+}
+
+// B(r, right) for a shared `right`: `Split` after a left child whose result is already
+// permanent.
+[[gnu::always_inline]] inline void splitAfterLeft(const RopeNode& right, NodeRef& r) {
+  checkRetainable(right);
+  const RopeMeasure counts = measure(*r);
+  void* block = allocateBlock(sizeof(BinaryNode));
+  r.resetReleased(
+      placeBinary(block, counts.chars, counts.lineBreaks, r.release(), addOwner(right)));
 }
 
 // `SameShape` or `Merged` below a unary node: U(r).
