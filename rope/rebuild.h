@@ -124,7 +124,7 @@ namespace rebuild_detail {
       placeBinary(block, counts.chars, counts.lineBreaks, r.release(), addOwner(right)));
 }
 
-// `SameShape` or `Merged` below a unary node: U(r).
+// Below a unary node, any outcome but a `Split` with a temporary node: the same outcome, U(r).
 [[gnu::always_inline]] inline void wrapInUnary(NodeRef& r) {
   void* block = allocateBlock(sizeof(UnaryNode));
   r.resetReleased(new (block) UnaryNode(NodeRef::adopt(r.release())));
