@@ -23,6 +23,15 @@ void prepare(StandardOutput output) noexcept;
 [[noreturn]] void reportOutOfMemory(StandardOutput output) noexcept;
 }  // namespace frame_detail
 
+// Holds a run's structure without ever destroying it: the frame ends the process with the final
+// structure still in memory, so nothing is torn down.
+template <class Structure>
+union KeptUntilExit {
+  Structure value;
+  KeptUntilExit() : value() {}
+  ~KeptUntilExit() {}
+};
+
 // Runs `replay` once inside the frame and ends the process with its status; never returns.
 // Nothing inside `replay` catches a failure: the first one abandons the replay and is reported.
 template <class Replay>

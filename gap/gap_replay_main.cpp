@@ -6,12 +6,11 @@
 
 int main() {
   runProgram(StandardOutput::Prepared, [] {
-    // The frame ends the process without returning here, so the final buffer is never torn down.
-    GapBuffer buffer = emptyGapBuffer();
+    KeptUntilExit<GapBuffer> kept;
     // Each insertion is assigned to the buffer it was made from, which it turns into its
     // successor in place.
-    replayEditTrace(buffer, [](const GapBuffer& current, std::int32_t position, const Text& text,
-                               const LineBreaks& breaks) {
+    replayEditTrace(kept.value, [](const GapBuffer& current, std::int32_t position,
+                                   const Text& text, const LineBreaks& breaks) {
       return insertion(current, position, text, breaks);
     });
   });
