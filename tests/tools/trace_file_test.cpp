@@ -169,6 +169,7 @@ TEST_F(TraceFileTest, RefusesEachFaultOnOneLineNamingFileAndPatch) {
        "patch 2: position -2147483649 does not fit 32 bits"},
       {"position-above-64-bits", patches(R"([123456789012345678901234, 0, "a"])"),
        "patch 2: position 1.2345678901234569e+23 does not fit 32 bits"},
+      {"number-beyond-a-double", patches(R"([1e400, 0, "a"])"), "malformed JSON: "},
       {"position-exponent", patches(R"([1e10, 0, "a"])"),
        "patch 2: position 10000000000.0 does not fit 32 bits"},
       {"deleted-not-integer", patches(R"([0, "1", "a"])"),
