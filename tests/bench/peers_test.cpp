@@ -56,12 +56,6 @@ const Peer Peers[] = {
     {"cord", [](const Patches& p) { return textOf(replayCord(p)); }},
 };
 
-Patches builtinPatches() {
-  Patches patches;
-  for (const TracePatch& patch : EditTrace) patches.push_back({patch.position, patch.text()});
-  return patches;
-}
-
 Patches patchesOf(std::initializer_list<std::pair<std::int32_t, std::string_view>> list) {
   Patches patches;
   for (auto [position, text] : list) patches.push_back({position, Text::copyOf(text)});
@@ -69,7 +63,7 @@ Patches patchesOf(std::initializer_list<std::pair<std::int32_t, std::string_view
 }
 
 TEST(PeerReplays, EveryPeerEndsWithTheStringReplayText) {
-  const Patches patches = builtinPatches();
+  const Patches patches = builtinTrace().patches;
   const std::string expected = replayString(EditTrace);
   ASSERT_EQ(expected.size(), 93984u);
   for (const Peer& peer : Peers) {
