@@ -36,8 +36,10 @@ class LineBreaks {
     std::swap(rep_, other.rep_);
     return *this;
   }
+  // The block is given back inline: arrays are dropped on nearly every insertion.
   ~LineBreaks() {
-    if (releaseBlock(*rep_)) destroy(rep_);
+    if (releaseBlock(*rep_))
+      freeBlock(const_cast<LineBreaksRep*>(rep_), blockBytes(rep_->count));
   }
 
   // A new array of exactly `count` entries, which the caller writes through `entries`, in
