@@ -45,3 +45,20 @@
   }
   return assembleBreaks(count, BreakRecipe::splice(k, a, m, s1, s2));
 }
+
+// assembleBreaks(count, BreakRecipe::concat(a, b, s)), with the common case computed inline: a
+// count of len(a) + len(b) entries and a shift s >= 0, where every read lies inside its source.
+[[nodiscard, gnu::always_inline]] inline LineBreaks assembleConcat(std::int32_t count,
+                                                                   const LineBreaks& a,
+                                                                   const LineBreaks& b,
+                                                                   std::int32_t s) {
+  if (count > 0 && std::int64_t{count} == std::int64_t{a.count()} + b.count() && s >= 0)
+      [[likely]] {
+    std::int32_t* out;
+    LineBreaks result = LineBreaks::allocate(count, out);
+    copyBreakRun(out, a.data(), a.count());
+    addNonNegativeBreakRun(out + a.count(), b.data(), b.count(), s);
+    return result;
+  }
+  return assembleBreaks(count, BreakRecipe::concat(a, b, s));
+}

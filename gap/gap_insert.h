@@ -68,6 +68,15 @@ using BreaksList = PersistentList<LineBreaks>;
          checkedAdd(aBreaks.count(), bBreaks.count()) <= JoinBreakLimit;
 }
 
+// The array of piece A followed by piece B, whose text A's length `s` shifts B's entries by.
+template <class Probe>
+[[nodiscard]] inline LineBreaks concatBreaks(Probe& probe, std::int32_t count,
+                                             const LineBreaks& a, const LineBreaks& b,
+                                             std::int32_t s) {
+  probe.assembly(BreakRecipeKind::Concat, count);
+  return assembleConcat(count, a, b, s);
+}
+
 template <class Probe>
 [[nodiscard]] LineBreaks assemble(Probe& probe, std::int32_t count, const BreakRecipe& recipe) {
   probe.assembly(recipe.kind, count);
@@ -194,8 +203,8 @@ template <class Probe>
   const LineBreaks& hBreaks = buffer.leftBreaks.first();
   if (passesJoinTest(hText, hBreaks, text, textBreaks)) {
     probe.path(GapPath::GapJoin);
-    LineBreaks joinedBreaks = assemble(probe, checkedAdd(hBreaks.count(), t),
-                                       BreakRecipe::concat(hBreaks, textBreaks, hText.length()));
+    LineBreaks joinedBreaks = concatBreaks(probe, checkedAdd(hBreaks.count(), t),
+                                           hBreaks, textBreaks, hText.length());
     Text joined = joinTexts(hText, text);
     buffer.leftTexts.replaceFirst(std::move(joined));
     buffer.leftBreaks.replaceFirst(std::move(joinedBreaks));
@@ -239,8 +248,8 @@ void moveGapRight(GapBuffer& buffer, std::int32_t position, const Text& text,
       const Text& hText = leftTexts.first();
       const LineBreaks& hBreaks = leftBreaks.first();
       Text joined = joinTexts(hText, sText);
-      LineBreaks joinedBreaks = assemble(probe, checkedAdd(hBreaks.count(), sCount),
-                                         BreakRecipe::concat(hBreaks, sBreaks, hText.length()));
+      LineBreaks joinedBreaks = concatBreaks(probe, checkedAdd(hBreaks.count(), sCount),
+                                             hBreaks, sBreaks, hText.length());
       rightTexts.dropFirst();
       rightBreaks.dropFirst();
       leftTexts.replaceFirst(std::move(joined));
@@ -262,8 +271,8 @@ void moveGapRight(GapBuffer& buffer, std::int32_t position, const Text& text,
     // The position is the end of S: the text goes right after it; the gap stays before S.
     if (passesJoinTest(sText, sBreaks, text, textBreaks)) {
       probe.path(GapPath::RightEndJoin);
-      LineBreaks joinedBreaks = assemble(probe, checkedAdd(sBreaks.count(), textBreaks.count()),
-                                         BreakRecipe::concat(sBreaks, textBreaks, sText.length()));
+      LineBreaks joinedBreaks = concatBreaks(probe, checkedAdd(sBreaks.count(), textBreaks.count()),
+                                             sBreaks, textBreaks, sText.length());
       Text joined = joinTexts(sText, text);
       rightTexts.replaceFirst(std::move(joined));
       rightBreaks.replaceFirst(std::move(joinedBreaks));
@@ -358,8 +367,8 @@ void moveGapLeft(GapBuffer& buffer, std::int32_t position, const Text& text,
       const Text& rText = rightTexts.first();
       const LineBreaks& rBreaks = rightBreaks.first();
       Text joined = joinTexts(sText, rText);
-      LineBreaks joinedBreaks = assemble(probe, checkedAdd(sCount, rBreaks.count()),
-                                         BreakRecipe::concat(sBreaks, rBreaks, sText.length()));
+      LineBreaks joinedBreaks = concatBreaks(probe, checkedAdd(sCount, rBreaks.count()),
+                                             sBreaks, rBreaks, sText.length());
       leftTexts.dropFirst();
       leftBreaks.dropFirst();
       rightTexts.replaceFirst(std::move(joined));
@@ -382,8 +391,8 @@ void moveGapLeft(GapBuffer& buffer, std::int32_t position, const Text& text,
     buffer.lineCount = checkedAdd(lineCount, t);
     if (passesJoinTest(text, textBreaks, sText, sBreaks)) {
       probe.path(GapPath::LeftStartJoin);
-      LineBreaks joinedBreaks = assemble(probe, checkedAdd(t, sBreaks.count()),
-                                         BreakRecipe::concat(textBreaks, sBreaks, n));
+      LineBreaks joinedBreaks = concatBreaks(probe, checkedAdd(t, sBreaks.count()),
+                                             textBreaks, sBreaks, n);
       Text joined = joinTexts(text, sText);
       leftTexts.replaceFirst(std::move(joined));
       leftBreaks.replaceFirst(std::move(joinedBreaks));
