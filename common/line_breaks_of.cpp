@@ -78,11 +78,12 @@ constexpr std::int32_t ShortTextLength = 16;
 }  // namespace
 
 LineBreaks lineBreaksOf(std::string_view text) {
-  const std::int32_t length = narrowLength(text.size());
   const char* chars = text.data();
-  // Most inserted texts are a single character, and nearly always not a break.
-  if (length == 1 && static_cast<unsigned char>(chars[0]) > CarriageReturn) [[likely]]
+  // Most inserted texts are a single character, and nearly always not a break; a length of one
+  // needs no test that it fits.
+  if (text.size() == 1 && static_cast<unsigned char>(chars[0]) > CarriageReturn) [[likely]]
     return LineBreaks();
+  const std::int32_t length = narrowLength(text.size());
   if (length >= ShortTextLength) return lineBreaksOfLong(chars, length);
   std::int32_t count = 0;
   scanBytes(chars, 0, length, [&count](std::int32_t) { ++count; });
