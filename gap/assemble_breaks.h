@@ -43,6 +43,18 @@
     addNonNegativeBreakRun(out + head, a.data() + head, count - head, s2);
     return result;
   }
+  // A middle array with entries, placed whole after entry k of `a` (-1 <= k < len(a)) with
+  // shifts s1, s2 >= 0: every read lies inside its source.
+  if (count > 0 && std::int64_t{count} == std::int64_t{a.count()} + m.count() && k >= -1 &&
+      k < a.count() && s1 >= 0 && s2 >= 0) [[likely]] {
+    std::int32_t* out;
+    LineBreaks result = LineBreaks::allocate(count, out);
+    const std::int32_t head = k + 1;
+    copyBreakRun(out, a.data(), head);
+    addNonNegativeBreakRun(out + head, m.data(), m.count(), s1);
+    addNonNegativeBreakRun(out + head + m.count(), a.data() + head, a.count() - head, s2);
+    return result;
+  }
   return assembleBreaks(count, BreakRecipe::splice(k, a, m, s1, s2));
 }
 
@@ -61,4 +73,18 @@
     return result;
   }
   return assembleBreaks(count, BreakRecipe::concat(a, b, s));
+}
+
+// assembleBreaks(count, BreakRecipe::shiftUp(a, s)), with the common case computed inline: a
+// count of at most len(a) entries and a shift s >= 0.
+[[nodiscard, gnu::always_inline]] inline LineBreaks assembleShiftUp(std::int32_t count,
+                                                                    const LineBreaks& a,
+                                                                    std::int32_t s) {
+  if (count > 0 && count <= a.count() && s >= 0) [[likely]] {
+    std::int32_t* out;
+    LineBreaks result = LineBreaks::allocate(count, out);
+    addNonNegativeBreakRun(out, a.data(), count, s);
+    return result;
+  }
+  return assembleBreaks(count, BreakRecipe::shiftUp(a, s));
 }

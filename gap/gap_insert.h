@@ -130,7 +130,8 @@ template <class Probe>
     probe.assembly(BreakRecipeKind::Splice, count);
     return assembleSplice(count, splitIndex(sBreaks, f), sBreaks, textBreaks, f, n);
   }
-  return assemble(probe, textBreaks.count(), BreakRecipe::shiftUp(textBreaks, f));
+  probe.assembly(BreakRecipeKind::ShiftUp, textBreaks.count());
+  return assembleShiftUp(textBreaks.count(), textBreaks, f);
 }
 
 // Cuts S at f (1 <= f <= len(S) - 1) when the *one piece* test has failed, and puts the text
