@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/child_process.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 #define BUILT_WITH_ADDRESS_SANITIZER 1
 #elif defined(__has_feature)
@@ -24,58 +26,6 @@
 #endif
 
 namespace {
-
-struct ChildRun {
-  bool signaled = false;
-  int status = -1;  // the exit status, or the signal's number when signaled
-  std::string out, err;
-};
-
-std::string drain(int fd) {
-  std::string all;
-  char chunk[4096];
-  ssize_t n;
-  while ((n = ::read(fd, chunk, sizeof chunk)) > 0) all.append(chunk, static_cast<std::size_t>(n));
-  return all;
-}
-
-// Runs `path args...` with standard output and error on pipes and, when given, its address
-// space limited to `addressSpace` bytes. No core file is written if it dies of a signal.
-ChildRun runChild(const std::string& path, const std::vector<std::string>& args,
-                  std::optional<rlim_t> addressSpace = std::nullopt) {
-  int out[2], err[2];
-  if (::pipe(out) != 0 || ::pipe(err) != 0) std::abort();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(out[1], 1);
-    ::dup2(err[1], 2);
-    ::close(out[0]);
-    ::close(err[0]);
-    const rlimit noCore{0, 0};
-    ::setrlimit(RLIMIT_CORE, &noCore);
-    if (addressSpace) {
-      const rlimit limit{*addressSpace, *addressSpace};
-      ::setrlimit(RLIMIT_AS, &limit);
-    }
-    std::vector<char*> argv{const_cast<char*>(path.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(path.c_str(), argv.data());
-    ::_exit(126);
-  }
-  ::close(out[1]);
-  ::close(err[1]);
-  ChildRun run;
-  run.out = drain(out[0]);
-  run.err = drain(err[0]);
-  ::close(out[0]);
-  ::close(err[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  run.signaled = WIFSIGNALED(status);
-  run.status = run.signaled ? WTERMSIG(status) : WEXITSTATUS(status);
-  return run;
-}
 
 TEST(FrameLimits, EachLimitEndsWithItsReportLineAndStatusOne) {
   struct Case {
@@ -143,12 +93,12 @@ TEST(FrameLimits, ProgramsUnderAnAddressSpaceLimit) {
     auto smallest = [&](rlim_t low, rlim_t high, auto holds) {
       while (high - low > (16 << 10)) {
         const rlim_t mid = low + (high - low) / 2;
-        (holds(runChild(program, {}, mid)) ? high : low) = mid;
+        (holds(runChild(program, {}, {.addressSpace = mid})) ? high : low) = mid;
       }
       return high;
     };
     const rlim_t most = rlim_t{1} << 30;
-    ASSERT_EQ(runChild(program, {}, most).status, 0);
+    ASSERT_EQ(runChild(program, {}, {.addressSpace = most}).status, 0);
     const rlim_t finishes = smallest(64 << 10, most, [](const ChildRun& run) {
       return !run.signaled && run.status == 0;
     });
@@ -160,7 +110,7 @@ TEST(FrameLimits, ProgramsUnderAnAddressSpaceLimit) {
                 static_cast<unsigned long long>(finishes >> 10));
     int refusedByLoader = 0, outOfMemory = 0, finished = 0;
     for (rlim_t limit = starts; limit <= finishes; limit += 8 << 10) {
-      const ChildRun run = runChild(program, {}, limit);
+      const ChildRun run = runChild(program, {}, {.addressSpace = limit});
       SCOPED_TRACE("limit " + std::to_string(limit));
       ASSERT_FALSE(run.signaled) << "signal " << run.status << ", " << run.err;
       EXPECT_EQ(run.out, "");
