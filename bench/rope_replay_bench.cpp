@@ -1,6 +1,6 @@
 // One whole replay of the trace into the persistent line rope per iteration, beside the
 // std::string baseline in the same binary. The rope starts empty in every iteration and is
-// released at its end; the program's own rope code runs, with the empty probe.
+// released at its end; the program's own insertion runs, in place, with the empty probe.
 #include <benchmark/benchmark.h>
 
 #include "bench/replay_benchmark.h"
@@ -12,9 +12,10 @@ namespace {
 void BM_LineRopeReplay(benchmark::State& state) {
   runReplays(state, [](auto patches) {
     LineRope rope;
+    // As in the program: each insertion turns the rope it was made from into its successor.
     replayTrace(rope, patches,
                 [](const LineRope& current, std::int32_t position, const Text& text,
-                   const LineBreaks& breaks) { return insert(current, text, breaks, position); });
+                   const LineBreaks& breaks) { return insertion(current, text, breaks, position); });
     return rope;
   });
 }

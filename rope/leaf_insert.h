@@ -55,20 +55,21 @@ namespace leaf_detail {
 [[nodiscard]] InsertResult joinInsideByHelpers(const Leaf& leaf, std::int32_t p, std::int32_t b,
                                                const Insertion& ins);
 
-// M1, the case of nearly every insertion, inline. It makes the texts the shared helpers make --
+// The text and array of a leaf, built before they go into a node.
+struct LeafContent {
+  Text text;
+  LineBreaks lineBreaks;
+};
+
+// The text and array of M1, built inline. They are the texts the shared helpers make --
 // T[0, p) and T[p, n) cut as new texts, T[0, p) joined with s, then that result with T[p, n) --
 // with their checks hoisted: here every length is positive and every sum within the fit limit,
-// and so is every shifted entry, since entries lie inside their texts. An empty s (which the
-// helpers would share rather than copy) takes the helpers themselves.
-// Requires 0 < p < n and the fit test on n + m characters and k + h entries passed.
-[[gnu::always_inline]] inline void joinInside(const Leaf& leaf, std::int32_t p, std::int32_t b,
-                                              const Insertion& ins, InsertResult& out) {
+// and so is every shifted entry, since entries lie inside their texts.
+// Requires 0 < p < n, m > 0 and the fit test on n + m characters and k + h entries passed.
+[[gnu::always_inline]] inline LeafContent joinedInside(const Leaf& leaf, std::int32_t p,
+                                                       std::int32_t b, const Insertion& ins) {
   const std::int32_t m = ins.chars;
   const std::int32_t h = ins.entries;
-  if (m <= 0) [[unlikely]] {
-    out = joinInsideByHelpers(leaf, p, b, ins);
-    return;
-  }
   const std::int32_t n = leaf.text.length();
   const std::int32_t k = leaf.lineBreaks.count();
   const std::int32_t q = n - p;
@@ -100,8 +101,21 @@ namespace leaf_detail {
   break_runs_detail::writeRun(entries, {lEntries, b, 0});
   break_runs_detail::writeRun(entries + b, {iEntries, h, p});
   break_runs_detail::writeRun(entries + b + h, {lEntries + b, k - b, m});
+  return {std::move(text), std::move(breaks)};
+}
+
+// M1, the case of nearly every insertion, inline; an empty s (which the helpers would share
+// rather than copy) takes the helpers themselves.
+// Requires 0 < p < n and the fit test on n + m characters and k + h entries passed.
+[[gnu::always_inline]] inline void joinInside(const Leaf& leaf, std::int32_t p, std::int32_t b,
+                                              const Insertion& ins, InsertResult& out) {
+  if (ins.chars <= 0) [[unlikely]] {
+    out = joinInsideByHelpers(leaf, p, b, ins);
+    return;
+  }
+  LeafContent joined = joinedInside(leaf, p, b, ins);
   out.outcome = InsertOutcome::SameShape;
-  out.node = makeLeaf(std::move(text), std::move(breaks));
+  out.node = makeLeaf(std::move(joined.text), std::move(joined.lineBreaks));
 }
 
 // The builders of the other cases, out of line; each makes the new texts and arrays exactly once.

@@ -6,8 +6,11 @@
 int main() {
   runProgram(StandardOutput::Untouched, [] {
     KeptUntilExit<LineRope> kept;
-    replayEditTrace(kept.value,
-                    [](const LineRope& rope, std::int32_t position, const Text& text,
-                       const LineBreaks& breaks) { return insert(rope, text, breaks, position); });
+    // Each insertion is assigned to the rope it was made from, which it turns into its
+    // successor in place.
+    replayEditTrace(kept.value, [](const LineRope& rope, std::int32_t position, const Text& text,
+                                   const LineBreaks& breaks) {
+      return insertion(rope, text, breaks, position);
+    });
   });
 }

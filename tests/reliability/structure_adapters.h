@@ -1,6 +1,8 @@
 // One face for both structures, so that the same scenarios run against each: an empty value,
-// an insertion as the replay makes it, the text read back, the invariant check, and the stored
-// pieces (or leaves) in text order.
+// an insertion as the programs make it, the text read back, the invariant check, and the stored
+// pieces (or leaves) in text order. `s = insert(s, ...)` turns `s` into its successor in place,
+// as the programs do; where an older version still shares the structure, the insertion builds
+// beside it instead.
 #pragma once
 
 #include <cstdint>
@@ -21,9 +23,9 @@ struct GapAdapter {
   static constexpr const char* Name = "gap buffer";
 
   static Structure empty() { return emptyGapBuffer(); }
-  static Structure insert(const Structure& s, std::int32_t position, const Text& text,
-                          const LineBreaks& breaks) {
-    return ::insert(s, position, text, breaks);
+  static GapInsertion insert(const Structure& s, std::int32_t position, const Text& text,
+                             const LineBreaks& breaks) {
+    return insertion(s, position, text, breaks);
   }
   static std::string text(const Structure& s) { return gapText(s); }
   static std::string verify(const Structure& s) { return ::verify(s); }
@@ -40,9 +42,9 @@ struct RopeAdapter {
   static constexpr const char* Name = "line rope";
 
   static Structure empty() { return LineRope(); }
-  static Structure insert(const Structure& s, std::int32_t position, const Text& text,
-                          const LineBreaks& breaks) {
-    return ::insert(s, text, breaks, position);
+  static RopeInsertion insert(const Structure& s, std::int32_t position, const Text& text,
+                              const LineBreaks& breaks) {
+    return insertion(s, text, breaks, position);
   }
   static std::string text(const Structure& s) { return ropeText(s); }
   static std::string verify(const Structure& s) { return ::verify(s); }

@@ -164,3 +164,90 @@ TEST(RopeReplay, FirstThreeInsertions) {
            "B[9/0](B[8/0](leaf(8/0), leaf(1/0)), B[1399/69](leaf(1399/69), leaf(0/0)))");
   EXPECT_EQ(ropeText(third).substr(0, 9), ropeText(first).substr(0, 7) + " l");
 }
+
+// The programs' replay: every insertion turns the one rope into its successor in place. It must
+// end with exactly the rope the persistent replay ends with -- every leaf at the same depth with
+// the same text and array -- having taken the same rules, with the invariants at every step.
+TEST(RopeReplay, InPlaceReplayEndsWithTheSameRope) {
+  LineRope rope;
+  RopeCounters counters;
+  std::int64_t step = 0;
+  std::string firstBroken;
+  for (const TracePatch* patch : insertions()) {
+    const Text t = patch->text();
+    const LineBreaks b = lineBreaksOf(t);
+    insertInPlace(rope, t, b, patch->position, CountingProbe{&counters});
+    if (std::string broken = verify(rope); !broken.empty() && firstBroken.empty())
+      firstBroken = "after insertion " + std::to_string(step) + ": " + broken;
+    ++step;
+  }
+  EXPECT_EQ(firstBroken, "");
+  const ProbedReplay& persistent = fullReplay();
+  EXPECT_EQ(counts(rope.root()), counts(persistent.rope.root()));
+  const std::vector<LeafView> inPlace = ropeLeaves(rope), built = ropeLeaves(persistent.rope);
+  ASSERT_EQ(inPlace.size(), built.size());
+  for (std::size_t i = 0; i < inPlace.size(); ++i) {
+    ASSERT_EQ(inPlace[i].depth, built[i].depth) << "leaf " << i;
+    ASSERT_EQ(inPlace[i].text.view(), built[i].text.view()) << "leaf " << i;
+    ASSERT_EQ(entries(inPlace[i].lineBreaks), entries(built[i].lineBreaks)) << "leaf " << i;
+  }
+  EXPECT_EQ(counters.leafCases, persistent.counters.leafCases);
+  EXPECT_EQ(counters.joinsAfterLeft, persistent.counters.joinsAfterLeft);
+  EXPECT_EQ(counters.joinsAfterRight, persistent.counters.joinsAfterRight);
+  EXPECT_EQ(counters.mergedUnaryAtRoot, persistent.counters.mergedUnaryAtRoot);
+}
+
+// An insertion in place changes nothing that anyone else holds: not the rope it was copied
+// from, nor a subtree held on its own, at the top of the path or deeper down.
+TEST(RopeReplay, InPlaceInsertionLeavesSharedNodesAlone) {
+  // B(B(a, b), B(c, d)) over leaves of 600 characters, no two of which fit together: every
+  // M1 below keeps the shape, so only a shared node can send it the building way.
+  const auto build = [] {
+    const auto piece = [](char c) { return leaf(std::string(600, c)); };
+    return LineRope(B(B(piece('a'), piece('b')), B(piece('c'), piece('d'))));
+  };
+  const Text x = text("x\n");
+  const LineBreaks xBreaks = lineBreaksOf(x);
+  struct Case {
+    const char* held;  // which node something else holds
+    std::int32_t position;
+  };
+  for (const Case& c : std::vector<Case>{{"root", 2}, {"left", 602}, {"left.right", 602},
+                                         {"right.left", 1202}, {"nothing", 1802}}) {
+    SCOPED_TRACE(c.held);
+    LineRope rope = build();
+    const BinaryNode& root = asBinary(*rope.root());
+    const NodeRef held = std::string(c.held) == "root"         ? rope.root()
+                         : std::string(c.held) == "left"       ? root.left
+                         : std::string(c.held) == "left.right" ? asBinary(*root.left).right
+                         : std::string(c.held) == "right.left" ? asBinary(*root.right).left
+                                                               : NodeRef();
+    const std::string heldBefore = held ? texts(held) + " " + counts(held) : "";
+    const std::string expected = ropeText(insert(build(), x, xBreaks, c.position));
+    insertInPlace(rope, x, xBreaks, c.position);
+    EXPECT_EQ(ropeText(rope), expected);
+    EXPECT_EQ(verify(rope), "");
+    if (held) EXPECT_EQ(texts(held) + " " + counts(held), heldBefore);
+  }
+}
+
+// A cached count that the insertion would carry past the 32-bit range raises `Overflow`, in
+// place as when building, and leaves the rope as it was. The fixture's counts are made up (no
+// real text is that long); only the path's counts matter here.
+TEST(RopeReplay, InPlaceOverflowLeavesTheRopeAsItWas) {
+  constexpr std::int32_t Largest = 2147483647;
+  for (const std::int32_t leftChars : {Largest - 1, Largest}) {
+    SCOPED_TRACE(leftChars);
+    LineRope rope(makeBinaryWithCounts(leftChars, 0, leaf(std::string(600, 'a')),
+                                       leaf(std::string(600, 'b'))));
+    const std::string before = texts(rope.root()) + " " + counts(rope.root());
+    const Text x = text("xy");
+    try {
+      insertInPlace(rope, x, lineBreaksOf(x), 2);
+      ADD_FAILURE() << "no failure raised";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.kind(), FailureKind::Overflow);
+    }
+    EXPECT_EQ(texts(rope.root()) + " " + counts(rope.root()), before);
+  }
+}
