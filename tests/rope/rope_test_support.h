@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/line_breaks_of.h"
+#include "rope/in_place_insertion.h"
 #include "rope/line_rope.h"
 #include "rope/measure.h"
 #include "rope/rope_verify.h"
