@@ -39,6 +39,11 @@ namespace block_memory_detail {
   return block_memory_detail::heapBlock(bytes);
 }
 
+// `allocateBlock` for a size the caller has shown to be 1 to `PooledBlockBytes`.
+[[nodiscard]] inline void* allocatePooledBlock(std::size_t bytes) {
+  return block_memory_detail::heapBlock(bytes);
+}
+
 inline void freeBlock(void* block, std::size_t bytes) noexcept {
   block_memory_detail::freeHeapBlock(block, bytes);
 }
@@ -63,17 +68,24 @@ inline bool pooled(std::size_t bytes) noexcept { return bytes - 1 < PooledBlockB
 
 }  // namespace block_memory_detail
 
-// The block is given back with `freeBlock` and the same `bytes`.
-[[nodiscard]] inline void* allocateBlock(std::size_t bytes) {
+// `allocateBlock` for a size the caller has shown to be 1 to `PooledBlockBytes`: no test of the
+// size.
+[[nodiscard]] inline void* allocatePooledBlock(std::size_t bytes) {
   using namespace block_memory_detail;
-  if (!pooled(bytes)) [[unlikely]]
-    return heapBlock(bytes);
   const std::size_t c = sizeClass(bytes);
   if (FreeBlock* block = freeLists[c]) [[likely]] {
     freeLists[c] = block->next;
     return block;
   }
   return heapBlock((c + 1) * SizeClassBytes);
+}
+
+// The block is given back with `freeBlock` and the same `bytes`.
+[[nodiscard]] inline void* allocateBlock(std::size_t bytes) {
+  using namespace block_memory_detail;
+  if (!pooled(bytes)) [[unlikely]]
+    return heapBlock(bytes);
+  return allocatePooledBlock(bytes);
 }
 
 inline void freeBlock(void* block, std::size_t bytes) noexcept {

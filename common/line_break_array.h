@@ -76,12 +76,20 @@ class LineBreaks {
 };
 
 inline LineBreaks LineBreaks::allocate(std::int32_t count, std::int32_t*& entries) {
-  checkNewSize(count);
-  if (count == 0) {
-    entries = nullptr;
-    return LineBreaks();
+  LineBreaksRep* rep;
+  // One unsigned compare takes the common case, a count from 1 to what a pooled block holds; 0
+  // and below wrap around to the top.
+  if (static_cast<std::uint32_t>(count) - 1 <
+      (PooledBlockBytes - sizeof(LineBreaksRep)) / sizeof(std::int32_t)) [[likely]] {
+    rep = static_cast<LineBreaksRep*>(allocatePooledBlock(blockBytes(count)));
+  } else {
+    checkNewSize(count);
+    if (count == 0) {
+      entries = nullptr;
+      return LineBreaks();
+    }
+    rep = static_cast<LineBreaksRep*>(allocateBlock(blockBytes(count)));
   }
-  auto* rep = static_cast<LineBreaksRep*>(allocateBlock(blockBytes(count)));
   rep->owners = 1;
   rep->count = count;
   entries = reinterpret_cast<std::int32_t*>(rep + 1);

@@ -77,12 +77,10 @@ constexpr std::int32_t ShortTextLength = 16;
 
 }  // namespace
 
-LineBreaks lineBreaksOf(std::string_view text) {
+namespace line_breaks_detail {
+
+LineBreaks lineBreaksOfText(std::string_view text) {
   const char* chars = text.data();
-  // Most inserted texts are a single character, and nearly always not a break; a length of one
-  // needs no test that it fits.
-  if (text.size() == 1 && static_cast<unsigned char>(chars[0]) > CarriageReturn) [[likely]]
-    return LineBreaks();
   const std::int32_t length = narrowLength(text.size());
   if (length >= ShortTextLength) return lineBreaksOfLong(chars, length);
   std::int32_t count = 0;
@@ -90,3 +88,5 @@ LineBreaks lineBreaksOf(std::string_view text) {
   if (count == 0) return LineBreaks();
   return shortTextBreaks(chars, length, count);
 }
+
+}  // namespace line_breaks_detail

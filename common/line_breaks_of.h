@@ -12,9 +12,21 @@
 #include "common/line_break_array.h"
 #include "common/text.h"
 
+namespace line_breaks_detail {
+// `lineBreaksOf` of any text, out of line.
+[[nodiscard]] LineBreaks lineBreaksOfText(std::string_view text);
+}  // namespace line_breaks_detail
+
 // The array of `text`, exactly as a scan from its end to its start that takes a carriage return
 // and a following line feed as one break finds it. Returns the shared empty array when the text
 // has no line break; its length is narrowed to 32 bits ("Sequence.length").
-[[nodiscard]] LineBreaks lineBreaksOf(std::string_view text);
+// Most inserted texts are a single character, and nearly always not a break: that case is
+// answered here, inline, with no call. (A length of one needs no test that it fits; both
+// line-break characters lie below every printable one.)
+[[nodiscard]] inline LineBreaks lineBreaksOf(std::string_view text) {
+  if (text.size() == 1 && static_cast<unsigned char>(text[0]) > '\r') [[likely]]
+    return LineBreaks();
+  return line_breaks_detail::lineBreaksOfText(text);
+}
 
 [[nodiscard]] inline LineBreaks lineBreaksOf(const Text& text) { return lineBreaksOf(text.view()); }

@@ -75,12 +75,19 @@ class Text {
 };
 
 inline Text Text::allocate(std::int32_t length, char*& chars) {
-  checkNewSize(length);
-  if (length == 0) {
-    chars = nullptr;
-    return Text();
+  TextRep* rep;
+  // One unsigned compare takes the common case, a length from 1 to what a pooled block holds;
+  // 0 and below wrap around to the top.
+  if (static_cast<std::uint32_t>(length) - 1 < PooledBlockBytes - sizeof(TextRep)) [[likely]] {
+    rep = static_cast<TextRep*>(allocatePooledBlock(blockBytes(length)));
+  } else {
+    checkNewSize(length);
+    if (length == 0) {
+      chars = nullptr;
+      return Text();
+    }
+    rep = static_cast<TextRep*>(allocateBlock(blockBytes(length)));
   }
-  auto* rep = static_cast<TextRep*>(allocateBlock(blockBytes(length)));
   chars = reinterpret_cast<char*>(rep + 1);
   rep->owners = 1;
   rep->length = length;

@@ -49,12 +49,17 @@ inline void raiseIfAnySign(__m128i bits) {
 
 // out[j] = source[j] for 0 <= j < n.
 inline void copyBreakRun(std::int32_t* out, const std::int32_t* source, std::int64_t n) noexcept {
-  std::int64_t j = 0;
 #if defined(__SSE2__)
   using namespace break_runs_detail;
-  for (; j + 4 <= n; j += 4) store4(out + j, load4(source + j));
+  if (n >= 4) {
+    for (std::int64_t j = 0; j + 4 <= n; j += 4) store4(out + j, load4(source + j));
+    // The last four entries once more, over what is already written: the one to three left
+    // over take one step instead of a loop of their own.
+    store4(out + n - 4, load4(source + n - 4));
+    return;
+  }
 #endif
-  for (; j < n; ++j) out[j] = source[j];
+  for (std::int64_t j = 0; j < n; ++j) out[j] = source[j];
 }
 
 // out[j] = source[j] + s for 0 <= j < n.
@@ -105,24 +110,24 @@ inline void subtractAddBreakRun(std::int32_t* out, const std::int32_t* source, s
   for (std::int64_t j = 0; j < n; ++j) out[j] = checkedAdd(checkedSub(source[j], s1), s0);
 }
 
-// out[j] = source[j] + s for 0 <= j < n, for a shift s >= 0: a sum leaves 32 bits exactly when
-// its entry exceeds INT32_MAX - s, one compare per lane.
+// out[j] = source[j] + s for 0 <= j < n, for a shift s >= 0 and an ascending run (a part of a
+// line-break array): its last entry is its largest, so when that one moves within 32 bits every
+// entry does, and one test before the run stands for all of them.
 inline void addNonNegativeBreakRun(std::int32_t* out, const std::int32_t* source, std::int64_t n,
                                    std::int32_t s) {
-  std::int64_t j = 0;
+  if (n <= 0) return;
+  if (source[n - 1] > std::numeric_limits<std::int32_t>::max() - s) [[unlikely]]
+    raiseOverflow();
 #if defined(__SSE2__)
   using namespace break_runs_detail;
   if (n >= 4) {
     const __m128i shifts = _mm_set1_epi32(s);
-    const __m128i largest = _mm_set1_epi32(std::numeric_limits<std::int32_t>::max() - s);
-    __m128i bits = _mm_setzero_si128();
-    for (; j + 4 <= n; j += 4) {
-      const __m128i a = load4(source + j);
-      bits = _mm_or_si128(bits, _mm_cmpgt_epi32(a, largest));
-      store4(out + j, _mm_add_epi32(a, shifts));
-    }
-    raiseIfAnySign(bits);
+    for (std::int64_t j = 0; j + 4 <= n; j += 4)
+      store4(out + j, _mm_add_epi32(load4(source + j), shifts));
+    // The last four once more, over what is already written (as in `copyBreakRun`).
+    store4(out + n - 4, _mm_add_epi32(load4(source + n - 4), shifts));
+    return;
   }
 #endif
-  for (; j < n; ++j) out[j] = checkedAdd(source[j], s);
+  for (std::int64_t j = 0; j < n; ++j) out[j] = source[j] + s;
 }

@@ -37,12 +37,13 @@ namespace leaf_detail {
   std::int32_t hi = count - 1;  // an empty array skips the loop and gives 0
   while (lo <= hi) {
     const std::int32_t mid = lo + (hi - lo) / 2;
-    if (entries[mid] == offset) return mid;
-    if (entries[mid] < offset) {
-      lo = mid + 1;
-    } else {
-      hi = mid - 1;
-    }
+    const std::int32_t entry = entries[mid];
+    if (entry == offset) return mid;
+    // Both bounds by selection rather than a branch: the side is as good as random, and a
+    // mispredicted jump costs more than computing both.
+    const bool below = entry < offset;
+    lo = below ? mid + 1 : lo;
+    hi = below ? hi : mid - 1;
   }
   return lo;
 }
