@@ -26,36 +26,22 @@
 [[gnu::cold, gnu::noinline]] void fillBreaksChecked(std::int32_t* out, std::int32_t count,
                                                      const BreakRecipe& recipe);
 
-// assembleBreaks(count, BreakRecipe::splice(k, a, m, s1, s2)), with the common case computed
-// inline: a middle array without entries and a shift s2 >= 0. Entry i is then a[i], moved by s2
-// past entry k, and count <= len(a) puts every read inside `a`.
-[[nodiscard, gnu::always_inline]] inline LineBreaks assembleSplice(std::int32_t count,
-                                                                   std::int32_t k,
-                                                                   const LineBreaks& a,
-                                                                   const LineBreaks& m,
-                                                                   std::int32_t s1,
-                                                                   std::int32_t s2) {
-  if (m.empty() && count > 0 && count <= a.count() && s2 >= 0) [[likely]] {
-    std::int32_t* out;
-    LineBreaks result = LineBreaks::allocate(count, out);
-    const std::int64_t head = std::clamp<std::int64_t>(std::int64_t{k} + 1, 0, count);
-    copyBreakRun(out, a.data(), head);
-    addNonNegativeBreakRun(out + head, a.data() + head, count - head, s2);
-    return result;
-  }
-  // A middle array with entries, placed whole after entry k of `a` (-1 <= k < len(a)) with
-  // shifts s1, s2 >= 0: every read lies inside its source.
-  if (count > 0 && std::int64_t{count} == std::int64_t{a.count()} + m.count() && k >= -1 &&
-      k < a.count() && s1 >= 0 && s2 >= 0) [[likely]] {
-    std::int32_t* out;
-    LineBreaks result = LineBreaks::allocate(count, out);
-    const std::int32_t head = k + 1;
-    copyBreakRun(out, a.data(), head);
-    addNonNegativeBreakRun(out + head, m.data(), m.count(), s1);
-    addNonNegativeBreakRun(out + head + m.count(), a.data() + head, a.count() - head, s2);
-    return result;
-  }
-  return assembleBreaks(count, BreakRecipe::splice(k, a, m, s1, s2));
+// assembleBreaks(count, BreakRecipe::splice(k, a, m, s1, s2)) for a caller that has shown
+// count = len(a) + len(m) >= 1, -1 <= k < len(a) and s1, s2 >= 0 (the *one piece* cut): every
+// read then lies inside its source, and nothing is left to test but the sums.
+[[nodiscard, gnu::always_inline]] inline LineBreaks assembleSpliceInside(std::int32_t count,
+                                                                         std::int32_t k,
+                                                                         const LineBreaks& a,
+                                                                         const LineBreaks& m,
+                                                                         std::int32_t s1,
+                                                                         std::int32_t s2) {
+  std::int32_t* out;
+  LineBreaks result = LineBreaks::allocate(count, out);
+  const std::int32_t head = k + 1;
+  copyBreakRun(out, a.data(), head);
+  addNonNegativeBreakRun(out + head, m.data(), m.count(), s1);
+  addNonNegativeBreakRun(out + head + m.count(), a.data() + head, a.count() - head, s2);
+  return result;
 }
 
 // assembleBreaks(count, BreakRecipe::concat(a, b, s)), with the common case computed inline: a

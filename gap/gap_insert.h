@@ -128,7 +128,7 @@ template <class Probe>
                                                                    Probe& probe) {
   if (sBreaks.count() > 0) [[likely]] {
     probe.assembly(BreakRecipeKind::Splice, count);
-    return assembleSplice(count, splitIndex(sBreaks, f), sBreaks, textBreaks, f, n);
+    return assembleSpliceInside(count, splitIndex(sBreaks, f), sBreaks, textBreaks, f, n);
   }
   probe.assembly(BreakRecipeKind::ShiftUp, textBreaks.count());
   return assembleShiftUp(textBreaks.count(), textBreaks, f);

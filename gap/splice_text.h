@@ -10,12 +10,11 @@
 #include "common/checked.h"
 #include "common/text.h"
 
-// spliceText for a caller that has shown 0 <= f <= len(piece) and len(piece) + len(text) <
-// 2^31: nothing is left to test but the allocation.
+// spliceText for a caller that has shown 0 <= f <= len(piece) and 1 <= len(piece) +
+// len(text) < 2^31: nothing is left to test but the allocation.
 [[nodiscard, gnu::always_inline]] inline Text spliceTextInside(const Text& piece, std::int32_t f,
                                                                const Text& text) {
   const std::int32_t length = piece.length() + text.length();
-  if (length == 0) return Text();
   char* chars;
   Text spliced = Text::allocate(length, chars);
   const auto head = static_cast<std::size_t>(f);
@@ -39,5 +38,6 @@
     raiseSubscript();
   if (std::int64_t{piece.length()} + text.length() > MaxSequenceLength) [[unlikely]]
     raiseSize();
+  if (piece.empty() && text.empty()) return Text();
   return spliceTextInside(piece, f, text);
 }
