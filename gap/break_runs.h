@@ -62,46 +62,62 @@ inline void copyBreakRun(std::int32_t* out, const std::int32_t* source, std::int
   for (std::int64_t j = 0; j < n; ++j) out[j] = source[j];
 }
 
-// out[j] = source[j] + s for 0 <= j < n.
-inline void addBreakRun(std::int32_t* out, const std::int32_t* source, std::int64_t n,
-                        std::int32_t s) {
+namespace break_runs_detail {
+
+// The two checked shifts of a run: each gives the entry moved by s, and (with vectors) the
+// lanes whose result left 32 bits.
+struct AddShift {
+  static std::int32_t entry(std::int32_t a, std::int32_t s) { return checkedAdd(a, s); }
+#if defined(__SSE2__)
+  static __m128i lanes(__m128i a, __m128i s) noexcept { return _mm_add_epi32(a, s); }
+  static __m128i overflowBits(__m128i a, __m128i s, __m128i v) noexcept {
+    return addOverflowBits(a, s, v);
+  }
+#endif
+};
+struct SubtractShift {
+  static std::int32_t entry(std::int32_t a, std::int32_t s) { return checkedSub(a, s); }
+#if defined(__SSE2__)
+  static __m128i lanes(__m128i a, __m128i s) noexcept { return _mm_sub_epi32(a, s); }
+  static __m128i overflowBits(__m128i a, __m128i s, __m128i v) noexcept {
+    return subtractOverflowBits(a, s, v);
+  }
+#endif
+};
+
+// out[j] = Shift::entry(source[j], s) for 0 <= j < n, overflow raised after the vector steps.
+template <class Shift>
+inline void shiftBreakRun(std::int32_t* out, const std::int32_t* source, std::int64_t n,
+                          std::int32_t s) {
   std::int64_t j = 0;
 #if defined(__SSE2__)
-  using namespace break_runs_detail;
   if (n >= 4) {
     const __m128i shifts = _mm_set1_epi32(s);
     __m128i bits = _mm_setzero_si128();
     for (; j + 4 <= n; j += 4) {
       const __m128i a = load4(source + j);
-      const __m128i v = _mm_add_epi32(a, shifts);
-      bits = _mm_or_si128(bits, addOverflowBits(a, shifts, v));
+      const __m128i v = Shift::lanes(a, shifts);
+      bits = _mm_or_si128(bits, Shift::overflowBits(a, shifts, v));
       store4(out + j, v);
     }
     raiseIfAnySign(bits);
   }
 #endif
-  for (; j < n; ++j) out[j] = checkedAdd(source[j], s);
+  for (; j < n; ++j) out[j] = Shift::entry(source[j], s);
+}
+
+}  // namespace break_runs_detail
+
+// out[j] = source[j] + s for 0 <= j < n.
+inline void addBreakRun(std::int32_t* out, const std::int32_t* source, std::int64_t n,
+                        std::int32_t s) {
+  break_runs_detail::shiftBreakRun<break_runs_detail::AddShift>(out, source, n, s);
 }
 
 // out[j] = source[j] - s for 0 <= j < n.
 inline void subtractBreakRun(std::int32_t* out, const std::int32_t* source, std::int64_t n,
                              std::int32_t s) {
-  std::int64_t j = 0;
-#if defined(__SSE2__)
-  using namespace break_runs_detail;
-  if (n >= 4) {
-    const __m128i shifts = _mm_set1_epi32(s);
-    __m128i bits = _mm_setzero_si128();
-    for (; j + 4 <= n; j += 4) {
-      const __m128i a = load4(source + j);
-      const __m128i v = _mm_sub_epi32(a, shifts);
-      bits = _mm_or_si128(bits, subtractOverflowBits(a, shifts, v));
-      store4(out + j, v);
-    }
-    raiseIfAnySign(bits);
-  }
-#endif
-  for (; j < n; ++j) out[j] = checkedSub(source[j], s);
+  break_runs_detail::shiftBreakRun<break_runs_detail::SubtractShift>(out, source, n, s);
 }
 
 // out[j] = (source[j] - s1) + s0 for 0 <= j < n: the difference is formed first.
