@@ -107,6 +107,32 @@ struct CutPieces {
   LineBreaks afterBreaks;
 };
 
+// Where the gap stands after a cut by `cut.rule` at `position`: right after the text when it
+// joined the prefix or became a piece of its own, at the cut when it joined the suffix.
+// `breaksBeforeS` counts the line breaks before the piece that was cut. The path goes to
+// `probe`: `prefixPath` is that of the first rule, and the other two follow it in `GapPath` in
+// the order of `CutRule`.
+struct GapPlace {
+  std::int32_t cursor;
+  std::int32_t lineCount;
+};
+
+template <class Probe>
+[[nodiscard]] inline GapPlace placeAfterCut(const CutPieces& cut, std::int32_t position,
+                                            std::int32_t n, std::int32_t t,
+                                            std::int32_t breaksBeforeS, GapPath prefixPath,
+                                            Probe& probe) {
+  static_assert(static_cast<int>(GapPath::RightCutThree) ==
+                    static_cast<int>(GapPath::RightCutPrefix) + 2 &&
+                static_cast<int>(GapPath::LeftCutThree) ==
+                    static_cast<int>(GapPath::LeftCutPrefix) + 2 &&
+                static_cast<int>(CutRule::ThreePieces) == 2);
+  probe.path(static_cast<GapPath>(static_cast<int>(prefixPath) + static_cast<int>(cut.rule)));
+  if (cut.rule == CutRule::TextJoinsSuffix)
+    return {position, checkedAdd(breaksBeforeS, cut.prefixBreakCount)};
+  return {checkedAdd(position, n), checkedAdd(breaksBeforeS, checkedAdd(cut.prefixBreakCount, t))};
+}
+
 // The *one piece* test for S and the inserted text: the count len(S.breaks) + t of the piece it
 // would make, or -1 when the test fails.
 [[nodiscard]] inline std::int32_t onePieceCount(const Text& sText, const LineBreaks& sBreaks,
@@ -304,23 +330,8 @@ void moveGapRight(GapBuffer& buffer, std::int32_t position, const Text& text,
     return;
   }
   CutPieces cut = cutPieceApart(sText, sBreaks, f, text, textBreaks, probe);
-  switch (cut.rule) {
-    case CutRule::TextJoinsPrefix:
-      probe.path(GapPath::RightCutPrefix);
-      cursor = checkedAdd(position, n);
-      lineCount = checkedAdd(lineCount, checkedAdd(cut.prefixBreakCount, t));
-      break;
-    case CutRule::TextJoinsSuffix:
-      probe.path(GapPath::RightCutSuffix);
-      cursor = position;
-      lineCount = checkedAdd(lineCount, cut.prefixBreakCount);
-      break;
-    case CutRule::ThreePieces:
-      probe.path(GapPath::RightCutThree);
-      cursor = checkedAdd(position, n);
-      lineCount = checkedAdd(lineCount, checkedAdd(cut.prefixBreakCount, t));
-      break;
-  }
+  // Moving right, lineCount counts the breaks before S.
+  const GapPlace place = placeAfterCut(cut, position, n, t, lineCount, GapPath::RightCutPrefix, probe);
   // The piece ending at the cut goes before the gap (the new piece after it, for three
   // pieces); the piece starting at the cut replaces S.
   leftTexts.pushFront(std::move(cut.before));
@@ -331,8 +342,8 @@ void moveGapRight(GapBuffer& buffer, std::int32_t position, const Text& text,
   }
   rightTexts.replaceFirst(std::move(cut.after));
   rightBreaks.replaceFirst(std::move(cut.afterBreaks));
-  buffer.cursor = cursor;
-  buffer.lineCount = lineCount;
+  buffer.cursor = place.cursor;
+  buffer.lineCount = place.lineCount;
 }
 
 template <class Probe>
@@ -431,23 +442,8 @@ void moveGapLeft(GapBuffer& buffer, std::int32_t position, const Text& text,
   }
   CutPieces cut = cutPieceApart(sText, sBreaks, f, text, textBreaks, probe);
   const std::int32_t breaksBeforeS = checkedSub(lineCount, sCount);
-  switch (cut.rule) {
-    case CutRule::TextJoinsPrefix:
-      probe.path(GapPath::LeftCutPrefix);
-      cursor = checkedAdd(position, n);
-      lineCount = checkedAdd(breaksBeforeS, checkedAdd(cut.prefixBreakCount, t));
-      break;
-    case CutRule::TextJoinsSuffix:
-      probe.path(GapPath::LeftCutSuffix);
-      cursor = position;
-      lineCount = checkedAdd(breaksBeforeS, cut.prefixBreakCount);
-      break;
-    case CutRule::ThreePieces:
-      probe.path(GapPath::LeftCutThree);
-      cursor = checkedAdd(position, n);
-      lineCount = checkedAdd(breaksBeforeS, checkedAdd(cut.prefixBreakCount, t));
-      break;
-  }
+  const GapPlace place =
+      placeAfterCut(cut, position, n, t, breaksBeforeS, GapPath::LeftCutPrefix, probe);
   // The piece ending at the cut replaces S (the new piece in front of it, for three pieces);
   // the piece starting at the cut goes after the gap.
   leftTexts.replaceFirst(std::move(cut.before));
@@ -458,8 +454,8 @@ void moveGapLeft(GapBuffer& buffer, std::int32_t position, const Text& text,
   }
   rightTexts.pushFront(std::move(cut.after));
   rightBreaks.pushFront(std::move(cut.afterBreaks));
-  buffer.cursor = cursor;
-  buffer.lineCount = lineCount;
+  buffer.cursor = place.cursor;
+  buffer.lineCount = place.lineCount;
 }
 
 }  // namespace gap_detail
