@@ -5,8 +5,9 @@ the figures and draws them.
     python3 bench/run_report.py [--trace FILE] [--repetitions N] [--no-build]
 
 1. Builds with `cmake --workflow --preset bench` (into build/bench).
-2. Runs build/bench/bench/replay_bench with N repetitions (default 10; --trace FILE replays that
-   trace file instead of the built-in one) and prints, for every benchmark it registers, the
+2. Runs build/bench/bench/replay_bench with N repetitions (default 10, interleaved at random
+   across the benchmarks; --trace FILE replays that trace file instead of the built-in one) and
+   prints, for every benchmark it registers, the
    median time of one whole replay, its ratio to the std::string replay and the heap
    allocations one replay makes.
 3. Measures each program as a whole process, beside an empty C++ program and a program that
@@ -74,7 +75,11 @@ def build():
 def run_benchmarks(repetitions, trace):
     if not os.access(BENCH, os.X_OK):
         fail(f"{BENCH} is not built")
+    # Repetitions of all benchmarks interleaved in random order, each after a short warm-up: a
+    # slow drift of this shared machine then weighs on every benchmark alike, not on whichever
+    # happened to run during it, and the ratios of one run stay comparable.
     command = [BENCH, f"--benchmark_repetitions={repetitions}",
+               "--benchmark_enable_random_interleaving=true", "--benchmark_min_warmup_time=0.2",
                "--benchmark_report_aggregates_only=true", "--benchmark_format=json"]
     if trace:
         command += ["--trace", trace]
