@@ -84,8 +84,8 @@ struct LeafContent {
   {
     char* headChars;
     const Text head = Text::allocate(p, headChars);  // T[0, p)
-    std::memcpy(headChars, tChars, static_cast<std::size_t>(p));
-    std::memcpy(frontChars, headChars, static_cast<std::size_t>(p));  // T[0, p) ++ s
+    copyBytes(headChars, tChars, static_cast<std::size_t>(p));
+    copyBytes(frontChars, headChars, static_cast<std::size_t>(p));  // T[0, p) ++ s
     copyChars(frontChars + p, sChars, static_cast<std::size_t>(m));
   }
   char* chars;
@@ -93,9 +93,9 @@ struct LeafContent {
   {
     char* tailChars;
     const Text tail = Text::allocate(q, tailChars);  // T[p, n)
-    std::memcpy(tailChars, tChars + p, static_cast<std::size_t>(q));
-    std::memcpy(chars, frontChars, static_cast<std::size_t>(p + m));  // (T[0, p) ++ s) ++ T[p, n)
-    std::memcpy(chars + p + m, tailChars, static_cast<std::size_t>(q));
+    copyBytes(tailChars, tChars + p, static_cast<std::size_t>(q));
+    copyBytes(chars, frontChars, static_cast<std::size_t>(p + m));  // (T[0, p) ++ s) ++ T[p, n)
+    copyBytes(chars + p + m, tailChars, static_cast<std::size_t>(q));
   }
   std::int32_t* entries;
   LineBreaks breaks = LineBreaks::allocate(k + h, entries);
