@@ -47,11 +47,10 @@
     const std::int32_t entry = entries[mid];
 #pragma GCC diagnostic pop
     if (entry == sought) return mid;
-    // The side is as good as random: told so, the compiler selects both bounds rather than
-    // jumping, since a mispredicted jump costs more than computing both.
-    const bool above = __builtin_expect_with_probability(entry > sought, true, 0.5);
-    high = above ? mid - 1 : high;
-    low = above ? low : mid + 1;
+    if (entry > sought)
+      high = mid - 1;
+    else
+      low = mid + 1;
   }
   return high;
 }

@@ -39,9 +39,9 @@ namespace leaf_detail {
     const std::int32_t mid = lo + (hi - lo) / 2;
     const std::int32_t entry = entries[mid];
     if (entry == offset) return mid;
-    // The side is as good as random: told so, the compiler selects both bounds rather than
-    // jumping, since a mispredicted jump costs more than computing both.
-    const bool below = __builtin_expect_with_probability(entry < offset, true, 0.5);
+    // Both bounds by selection rather than a branch: the side is as good as random, and a
+    // mispredicted jump costs more than computing both.
+    const bool below = entry < offset;
     lo = below ? mid + 1 : lo;
     hi = below ? hi : mid - 1;
   }
