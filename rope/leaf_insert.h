@@ -39,11 +39,11 @@ namespace leaf_detail {
     const std::int32_t mid = lo + (hi - lo) / 2;
     const std::int32_t entry = entries[mid];
     if (entry == offset) return mid;
-    // Both bounds by selection rather than a branch: the side is as good as random, and a
-    // mispredicted jump costs more than computing both.
-    const bool below = entry < offset;
-    lo = below ? mid + 1 : lo;
-    hi = below ? hi : mid - 1;
+    if (entry < offset) {
+      lo = mid + 1;
+    } else {
+      hi = mid - 1;
+    }
   }
   return lo;
 }
