@@ -218,11 +218,13 @@ def print_processes(programs, missing, rss, times):
         share = None
         if above is not None and string is not None and string - empty > 0:
             share = above / (string - empty)
+        # Each half of the goal on its own: the share of time, and peak RSS at most the
+        # std::string program's.
         goal_text = ""
         if goal is not None and share is not None:
-            rss_ok = kib is None or string_rss is None or kib <= string_rss
-            goal_text = f"≤ {goal:.2f}, RSS ≤ string's: " + \
-                ("met" if share <= goal and rss_ok else "not met")
+            goal_text = f"≤ {goal:.2f} " + ("met" if share <= goal else "not met")
+            if kib is not None and string_rss is not None:
+                goal_text += ", RSS " + ("met" if kib <= string_rss else "not met")
         rows.append((title,
                      str(kib) if kib is not None else "-",
                      f"{kib / string_rss:.2f}" if kib is not None and string_rss else "-",
