@@ -210,6 +210,78 @@ template <class Probe>
 // compute and raise in the order in which building the new buffer beside the old one does, and
 // change the lists only after everything a step needs is computed.
 
+// The text joined to S, the first piece of `texts` (the text before S when `textFirst`, after it
+// otherwise), when the join test allows; returns whether it was.
+template <class Probe>
+[[nodiscard, gnu::always_inline]] inline bool joinTextToFirst(TextList& texts, BreaksList& breaks,
+                                                             const Text& text,
+                                                             const LineBreaks& textBreaks,
+                                                             bool textFirst, GapPath joinPath,
+                                                             Probe& probe) {
+  const Text& sText = texts.first();
+  const LineBreaks& sBreaks = breaks.first();
+  const Text& aText = textFirst ? text : sText;
+  const LineBreaks& aBreaks = textFirst ? textBreaks : sBreaks;
+  const Text& bText = textFirst ? sText : text;
+  const LineBreaks& bBreaks = textFirst ? sBreaks : textBreaks;
+  if (!passesJoinTest(aText, aBreaks, bText, bBreaks)) return false;
+  probe.path(joinPath);
+  LineBreaks joinedBreaks = concatBreaks(probe, checkedAdd(aBreaks.count(), bBreaks.count()),
+                                         aBreaks, bBreaks, aText.length());
+  Text joined = joinTexts(aText, bText);
+  texts.replaceFirst(std::move(joined));
+  breaks.replaceFirst(std::move(joinedBreaks));
+  return true;
+}
+
+// The text next to S, the first piece of `texts`, on the side away from the gap: joined to S
+// where the join test allows, otherwise a piece of its own right behind S.
+template <class Probe>
+[[gnu::always_inline]] inline void placeBehindFirst(TextList& texts, BreaksList& breaks,
+                                                    const Text& text, const LineBreaks& textBreaks,
+                                                    bool textFirst, GapPath joinPath,
+                                                    GapPath newPath, Probe& probe) {
+  if (joinTextToFirst(texts, breaks, text, textBreaks, textFirst, joinPath, probe)) return;
+  probe.path(newPath);
+  Text s = texts.takeFirst();
+  LineBreaks sTaken = breaks.takeFirst();
+  texts.pushFront(text);
+  texts.pushFront(std::move(s));
+  breaks.pushFront(textBreaks);
+  breaks.pushFront(std::move(sTaken));
+}
+
+// S, the first piece of `fromTexts`, passes the gap onto the other side: joined to the first
+// piece there where the join test allows (S before it when `sFirst`, after it otherwise),
+// pushed in front of it otherwise.
+template <class Probe>
+[[gnu::always_inline]] inline void passPiece(TextList& fromTexts, BreaksList& fromBreaks,
+                                             TextList& toTexts, BreaksList& toBreaks, bool sFirst,
+                                             GapPath joinPath, GapPath pushPath, Probe& probe) {
+  if (!toTexts.empty()) {
+    const Text& sText = fromTexts.first();
+    const LineBreaks& sBreaks = fromBreaks.first();
+    const Text& aText = sFirst ? sText : toTexts.first();
+    const LineBreaks& aBreaks = sFirst ? sBreaks : toBreaks.first();
+    const Text& bText = sFirst ? toTexts.first() : sText;
+    const LineBreaks& bBreaks = sFirst ? toBreaks.first() : sBreaks;
+    if (passesJoinTest(aText, aBreaks, bText, bBreaks)) {
+      probe.path(joinPath);
+      Text joined = joinTexts(aText, bText);
+      LineBreaks joinedBreaks = concatBreaks(probe, checkedAdd(aBreaks.count(), bBreaks.count()),
+                                             aBreaks, bBreaks, aText.length());
+      fromTexts.dropFirst();
+      fromBreaks.dropFirst();
+      toTexts.replaceFirst(std::move(joined));
+      toBreaks.replaceFirst(std::move(joinedBreaks));
+      return;
+    }
+  }
+  probe.path(pushPath);
+  toTexts.pushFront(fromTexts.takeFirst());
+  toBreaks.pushFront(fromBreaks.takeFirst());
+}
+
 // Kept out of line: most insertions move the gap, and the dispatch in front of both stays small.
 template <class Probe>
 [[gnu::noinline]] void insertAtGap(GapBuffer& buffer, const Text& text,
@@ -226,16 +298,8 @@ template <class Probe>
   }
   const std::int32_t cursor = checkedAdd(buffer.cursor, n);
   const std::int32_t lineCount = checkedAdd(buffer.lineCount, t);
-  const Text& hText = buffer.leftTexts.first();
-  const LineBreaks& hBreaks = buffer.leftBreaks.first();
-  if (passesJoinTest(hText, hBreaks, text, textBreaks)) {
-    probe.path(GapPath::GapJoin);
-    LineBreaks joinedBreaks = concatBreaks(probe, checkedAdd(hBreaks.count(), t),
-                                           hBreaks, textBreaks, hText.length());
-    Text joined = joinTexts(hText, text);
-    buffer.leftTexts.replaceFirst(std::move(joined));
-    buffer.leftBreaks.replaceFirst(std::move(joinedBreaks));
-  } else {
+  if (!joinTextToFirst(buffer.leftTexts, buffer.leftBreaks, text, textBreaks, false,
+                       GapPath::GapJoin, probe)) {
     probe.path(GapPath::GapNew);
     buffer.leftTexts.pushFront(text);
     buffer.leftBreaks.pushFront(textBreaks);
@@ -244,8 +308,9 @@ template <class Probe>
   buffer.lineCount = lineCount;
 }
 
+// Out of line, each on its own: the dispatch in `insertInPlace` stays small.
 template <class Probe>
-void moveGapRight(GapBuffer& buffer, std::int32_t position, const Text& text,
+[[gnu::noinline]] void moveGapRight(GapBuffer& buffer, std::int32_t position, const Text& text,
                   const LineBreaks& textBreaks, Probe& probe) {
   std::int32_t cursor = buffer.cursor;
   std::int32_t lineCount = buffer.lineCount;
@@ -253,6 +318,7 @@ void moveGapRight(GapBuffer& buffer, std::int32_t position, const Text& text,
   BreaksList& leftBreaks = buffer.leftBreaks;
   TextList& rightTexts = buffer.rightTexts;
   BreaksList& rightBreaks = buffer.rightBreaks;
+  std::int32_t end;  // of S, the piece after the gap
   for (;;) {
     if (rightTexts.empty()) {
       // Past the last piece: the text is appended at the end of the whole text.
@@ -263,57 +329,26 @@ void moveGapRight(GapBuffer& buffer, std::int32_t position, const Text& text,
       buffer.lineCount = lineCount;
       return;
     }
-    const Text& sText = rightTexts.first();
-    const LineBreaks& sBreaks = rightBreaks.first();
-    const std::int32_t end = checkedAdd(cursor, sText.length());
+    end = checkedAdd(cursor, rightTexts.first().length());
     if (end >= position) break;
     // S passes the gap, joining the piece before the gap where the join test allows.
-    const std::int32_t sCount = sBreaks.count();
-    if (!leftTexts.empty() &&
-        passesJoinTest(leftTexts.first(), leftBreaks.first(), sText, sBreaks)) {
-      probe.path(GapPath::RightPassJoin);
-      const Text& hText = leftTexts.first();
-      const LineBreaks& hBreaks = leftBreaks.first();
-      Text joined = joinTexts(hText, sText);
-      LineBreaks joinedBreaks = concatBreaks(probe, checkedAdd(hBreaks.count(), sCount),
-                                             hBreaks, sBreaks, hText.length());
-      rightTexts.dropFirst();
-      rightBreaks.dropFirst();
-      leftTexts.replaceFirst(std::move(joined));
-      leftBreaks.replaceFirst(std::move(joinedBreaks));
-    } else {
-      probe.path(GapPath::RightPassPush);
-      leftTexts.pushFront(rightTexts.takeFirst());
-      leftBreaks.pushFront(rightBreaks.takeFirst());
-    }
+    const std::int32_t sCount = rightBreaks.first().count();
+    passPiece(rightTexts, rightBreaks, leftTexts, leftBreaks, false, GapPath::RightPassJoin,
+              GapPath::RightPassPush, probe);
     cursor = end;
     lineCount = checkedAdd(lineCount, sCount);
   }
   buffer.cursor = cursor;
   buffer.lineCount = lineCount;
 
-  const Text& sText = rightTexts.first();
-  const LineBreaks& sBreaks = rightBreaks.first();
-  if (checkedAdd(cursor, sText.length()) == position) {
+  if (end == position) {
     // The position is the end of S: the text goes right after it; the gap stays before S.
-    if (passesJoinTest(sText, sBreaks, text, textBreaks)) {
-      probe.path(GapPath::RightEndJoin);
-      LineBreaks joinedBreaks = concatBreaks(probe, checkedAdd(sBreaks.count(), textBreaks.count()),
-                                             sBreaks, textBreaks, sText.length());
-      Text joined = joinTexts(sText, text);
-      rightTexts.replaceFirst(std::move(joined));
-      rightBreaks.replaceFirst(std::move(joinedBreaks));
-      return;
-    }
-    probe.path(GapPath::RightEndNew);
-    Text s = rightTexts.takeFirst();
-    LineBreaks sTaken = rightBreaks.takeFirst();
-    rightTexts.pushFront(text);
-    rightTexts.pushFront(std::move(s));
-    rightBreaks.pushFront(textBreaks);
-    rightBreaks.pushFront(std::move(sTaken));
+    placeBehindFirst(rightTexts, rightBreaks, text, textBreaks, false, GapPath::RightEndJoin,
+                     GapPath::RightEndNew, probe);
     return;
   }
+  const Text& sText = rightTexts.first();
+  const LineBreaks& sBreaks = rightBreaks.first();
 
   // The position lies strictly inside S, the piece after the gap.
   const std::int32_t f = checkedSub(position, cursor);
@@ -331,7 +366,8 @@ void moveGapRight(GapBuffer& buffer, std::int32_t position, const Text& text,
   }
   CutPieces cut = cutPieceApart(sText, sBreaks, f, text, textBreaks, probe);
   // Moving right, lineCount counts the breaks before S.
-  const GapPlace place = placeAfterCut(cut, position, n, t, lineCount, GapPath::RightCutPrefix, probe);
+  const GapPlace place =
+      placeAfterCut(cut, position, n, t, lineCount, GapPath::RightCutPrefix, probe);
   // The piece ending at the cut goes before the gap (the new piece after it, for three
   // pieces); the piece starting at the cut replaces S.
   leftTexts.pushFront(std::move(cut.before));
@@ -346,8 +382,9 @@ void moveGapRight(GapBuffer& buffer, std::int32_t position, const Text& text,
   buffer.lineCount = place.lineCount;
 }
 
+// Out of line, each on its own: the dispatch in `insertInPlace` stays small.
 template <class Probe>
-void moveGapLeft(GapBuffer& buffer, std::int32_t position, const Text& text,
+[[gnu::noinline]] void moveGapLeft(GapBuffer& buffer, std::int32_t position, const Text& text,
                  const LineBreaks& textBreaks, Probe& probe) {
   const std::int32_t n = text.length();
   const std::int32_t t = textBreaks.count();
@@ -357,6 +394,7 @@ void moveGapLeft(GapBuffer& buffer, std::int32_t position, const Text& text,
   BreaksList& leftBreaks = buffer.leftBreaks;
   TextList& rightTexts = buffer.rightTexts;
   BreaksList& rightBreaks = buffer.rightBreaks;
+  std::int32_t start;  // of S, the piece before the gap
   for (;;) {
     if (leftTexts.empty()) {
       // Before the first piece: the text is put at the start of the whole text.
@@ -367,58 +405,26 @@ void moveGapLeft(GapBuffer& buffer, std::int32_t position, const Text& text,
       buffer.lineCount = t;
       return;
     }
-    const Text& sText = leftTexts.first();
-    const LineBreaks& sBreaks = leftBreaks.first();
-    const std::int32_t start = checkedSub(cursor, sText.length());
+    start = checkedSub(cursor, leftTexts.first().length());
     if (position >= start) break;
     // S passes the gap, joining the piece after the gap where the join test allows.
-    const std::int32_t sCount = sBreaks.count();
-    if (!rightTexts.empty() &&
-        passesJoinTest(sText, sBreaks, rightTexts.first(), rightBreaks.first())) {
-      probe.path(GapPath::LeftPassJoin);
-      const Text& rText = rightTexts.first();
-      const LineBreaks& rBreaks = rightBreaks.first();
-      Text joined = joinTexts(sText, rText);
-      LineBreaks joinedBreaks = concatBreaks(probe, checkedAdd(sCount, rBreaks.count()),
-                                             sBreaks, rBreaks, sText.length());
-      leftTexts.dropFirst();
-      leftBreaks.dropFirst();
-      rightTexts.replaceFirst(std::move(joined));
-      rightBreaks.replaceFirst(std::move(joinedBreaks));
-    } else {
-      probe.path(GapPath::LeftPassPush);
-      rightTexts.pushFront(leftTexts.takeFirst());
-      rightBreaks.pushFront(leftBreaks.takeFirst());
-    }
+    const std::int32_t sCount = leftBreaks.first().count();
+    passPiece(leftTexts, leftBreaks, rightTexts, rightBreaks, true, GapPath::LeftPassJoin,
+              GapPath::LeftPassPush, probe);
     cursor = start;
     lineCount = checkedSub(lineCount, sCount);
   }
 
-  const Text& sText = leftTexts.first();
-  const LineBreaks& sBreaks = leftBreaks.first();
-  const std::int32_t start = checkedSub(cursor, sText.length());
   if (position == start) {
     // The position is the start of S: the text goes right before it; the gap stays after S.
     buffer.cursor = checkedAdd(cursor, n);
     buffer.lineCount = checkedAdd(lineCount, t);
-    if (passesJoinTest(text, textBreaks, sText, sBreaks)) {
-      probe.path(GapPath::LeftStartJoin);
-      LineBreaks joinedBreaks = concatBreaks(probe, checkedAdd(t, sBreaks.count()),
-                                             textBreaks, sBreaks, n);
-      Text joined = joinTexts(text, sText);
-      leftTexts.replaceFirst(std::move(joined));
-      leftBreaks.replaceFirst(std::move(joinedBreaks));
-      return;
-    }
-    probe.path(GapPath::LeftStartNew);
-    Text s = leftTexts.takeFirst();
-    LineBreaks sTaken = leftBreaks.takeFirst();
-    leftTexts.pushFront(text);
-    leftTexts.pushFront(std::move(s));
-    leftBreaks.pushFront(textBreaks);
-    leftBreaks.pushFront(std::move(sTaken));
+    placeBehindFirst(leftTexts, leftBreaks, text, textBreaks, true, GapPath::LeftStartJoin,
+                     GapPath::LeftStartNew, probe);
     return;
   }
+  const Text& sText = leftTexts.first();
+  const LineBreaks& sBreaks = leftBreaks.first();
 
   // The position lies strictly inside S, the piece before the gap.
   const std::int32_t f = checkedSub(position, start);
