@@ -54,18 +54,6 @@ inline BinaryNode& ownBinary(const RopeNode& node) noexcept {
   }
 }
 
-// True when the fit test of two leaves answers that they do not fit together; false when they
-// fit, and when one of the test's sums leaves the 32-bit range, where the test raises (that
-// case is left to `insert`, which raises it at the same test).
-[[gnu::always_inline]] inline bool fitTestSaysApart(std::int32_t chars1, std::int32_t chars2,
-                                                    std::int32_t breaks1, std::int32_t breaks2) {
-  const std::int64_t chars = std::int64_t{chars1} + chars2;
-  if (chars > INT32_MAX) return false;
-  if (chars > LeafCharLimit) return true;
-  const std::int64_t breaks = std::int64_t{breaks1} + breaks2;
-  return breaks > LeafBreakLimit && breaks <= INT32_MAX;
-}
-
 // Whether the insertion of `chars` characters with `entries` entries at `position` into `leaf`,
 // reached from `parent` (null at the root) on its `wentRight` side, takes M1 and keeps the
 // path's shape: the cut is inside the leaf, the joined leaf fits, and it does not join its
@@ -76,16 +64,15 @@ inline BinaryNode& ownBinary(const RopeNode& node) noexcept {
   const std::int32_t n = leaf.text.length();
   const std::int32_t k = leaf.lineBreaks.count();
   if (position <= 0 || position >= n) return false;
-  const std::int64_t joinedChars = std::int64_t{n} + chars;
-  const std::int64_t joinedBreaks = std::int64_t{k} + entries;
-  if (joinedChars > LeafCharLimit || joinedBreaks > LeafBreakLimit) return false;
+  if (answerOfFitTest(n, chars, k, entries) != FitAnswer::Fits) return false;
   if (parent == nullptr || parent->kind != NodeKind::Binary) return true;
   const BinaryNode& binary = static_cast<const BinaryNode&>(*parent);
   const RopeNode& sibling = wentRight ? *binary.left : *binary.right;
   if (sibling.kind != NodeKind::Leaf) return true;
+  // Within the leaf limits, n + chars and k + entries fit 32 bits.
   const Leaf& other = static_cast<const Leaf&>(sibling);
-  return fitTestSaysApart(other.text.length(), static_cast<std::int32_t>(joinedChars),
-                          other.lineBreaks.count(), static_cast<std::int32_t>(joinedBreaks));
+  return answerOfFitTest(other.text.length(), n + chars, other.lineBreaks.count(), k + entries) ==
+         FitAnswer::TooBig;
 }
 
 // M1 in place, when the insertion takes it and keeps the path's shape on a path that `rope`

@@ -38,10 +38,6 @@ class LineRope {
   // Carries out a pending `insertion` (in_place_insertion.h): into this rope itself in place
   // when it was made from this rope, otherwise as `insert` does.
   LineRope& operator=(const RopeInsertion& pending);
-  LineRope& operator=(const LineRope&) = default;
-  LineRope& operator=(LineRope&&) noexcept = default;
-  LineRope(const LineRope&) = default;
-  LineRope(LineRope&&) noexcept = default;
 
  private:
   NodeRef root_;

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cassert>
+#include <climits>
 #include <cstdint>
 #include <new>
 #include <utility>
@@ -236,6 +237,21 @@ inline void checkRetainable(const RopeNode& node) {
                                      std::int32_t breaks2) {
   if (checkedAdd(chars1, chars2) > LeafCharLimit) return false;
   return checkedAdd(breaks1, breaks2) <= LeafBreakLimit;
+}
+
+// The answer the fit test gives, found without raising: `Raises` where `fitsInLeaf` would raise
+// `Overflow` (a sum it tests leaves 32 bits).
+enum class FitAnswer : std::uint8_t { Fits, TooBig, Raises };
+
+[[nodiscard]] inline FitAnswer answerOfFitTest(std::int32_t chars1, std::int32_t chars2,
+                                               std::int32_t breaks1,
+                                               std::int32_t breaks2) noexcept {
+  const std::int64_t chars = std::int64_t{chars1} + chars2;
+  if (chars > INT32_MAX) return FitAnswer::Raises;
+  if (chars > LeafCharLimit) return FitAnswer::TooBig;
+  const std::int64_t breaks = std::int64_t{breaks1} + breaks2;
+  if (breaks > INT32_MAX) return FitAnswer::Raises;
+  return breaks > LeafBreakLimit ? FitAnswer::TooBig : FitAnswer::Fits;
 }
 
 [[nodiscard]] inline bool fitTogether(const Leaf& a, const Leaf& b) {
