@@ -428,16 +428,12 @@ template <class Probe>
 
   // The position lies strictly inside S, the piece before the gap.
   const std::int32_t f = checkedSub(position, start);
-  // Moving left, lineCount includes the breaks of S; without them it counts those before S.
-  // Every cut forms this count, checked, once its pieces are made.
-  const std::int32_t sCount = sBreaks.count();
   if (const std::int32_t count = onePieceCount(sText, sBreaks, n, t); count >= 0) [[likely]] {
     // One piece replaces S; the gap stays after it.
     probe.path(GapPath::LeftCutOne);
     // 1 <= f <= len(S) - 1, and the test bounds the length by JoinCharLimit.
     Text joined = spliceTextInside(sText, f, text);
     LineBreaks joinedBreaks = onePieceBreaks(sBreaks, f, textBreaks, n, count, probe);
-    (void)checkedSub(lineCount, sCount);
     const std::int32_t newCursor = checkedAdd(cursor, n);
     const std::int32_t newLineCount = checkedAdd(lineCount, t);
     leftTexts.replaceFirst(std::move(joined));
@@ -447,7 +443,10 @@ template <class Probe>
     return;
   }
   CutPieces cut = cutPieceApart(sText, sBreaks, f, text, textBreaks, probe);
-  const std::int32_t breaksBeforeS = checkedSub(lineCount, sCount);
+  // Moving left, lineCount includes the breaks of S; without them it counts those before S.
+  // (Both counts are non-negative, so their difference cannot leave 32 bits; the one-piece cut
+  // above, which keeps S's breaks on the same side, has no need of it.)
+  const std::int32_t breaksBeforeS = checkedSub(lineCount, sBreaks.count());
   const GapPlace place =
       placeAfterCut(cut, position, n, t, breaksBeforeS, GapPath::LeftCutPrefix, probe);
   // The piece ending at the cut replaces S (the new piece in front of it, for three pieces);
