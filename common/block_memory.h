@@ -5,7 +5,7 @@
 //
 // The replays make and drop a few blocks of a handful of sizes per insertion (the nodes or
 // cells of one path, a leaf's or piece's text and array), so blocks up to `PooledBlockBytes`
-// are kept, once given back, on a free list per 16-byte size class and handed out again from
+// are kept, once given back, on a free list per 64-byte size class and handed out again from
 // there: a pop or a push instead of a trip through the general heap. Larger blocks go to the
 // heap directly. Kept blocks are not returned to the heap. The lists are per thread, so the
 // scheme needs no lock; a block given back on another thread joins that thread's list.
@@ -52,7 +52,11 @@ inline void freeBlock(void* block, std::size_t bytes) noexcept {
 
 namespace block_memory_detail {
 
-inline constexpr std::size_t SizeClassBytes = 16;
+// Wide classes: a text that grows by a character per insertion stays in its class for up to 64
+// insertions, and within a class the block handed out is the one the last insertion gave back,
+// still in cache. Fewer given-back blocks are also left in classes no longer asked for, so a
+// replay touches fewer pages than with narrow classes.
+inline constexpr std::size_t SizeClassBytes = 64;
 
 struct FreeBlock {
   FreeBlock* next;
