@@ -12,8 +12,8 @@ the figures and draws them.
    allocations one replay makes.
 3. Measures each program as a whole process, beside an empty C++ program and a program that
    replays the built-in trace into a std::string: peak RSS (/usr/bin/time -v) and wall time
-   (hyperfine). A program that is not built, or a tool that is not installed, is skipped with a
-   note.
+   (hyperfine: the median of all runs of a program, over rounds that time every program in
+   turn). A program that is not built, or a tool that is not installed, is skipped with a note.
 4. Writes the same figures as a bar chart to build/bench/report.svg.
 
 Python 3 standard library only. Exits 1 when the build or a benchmark run fails.
@@ -25,6 +25,7 @@ import json
 import os
 import re
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -179,26 +180,43 @@ def peak_rss(programs):
     return rss
 
 
+# Process times come from this many hyperfine runs of all the programs, one after the other,
+# each run timing every program PROCESS_RUNS_PER_ROUND times after a short warm-up. A slow spell
+# of this shared machine then falls on every program alike instead of on whichever program
+# hyperfine happened to be timing, and the median is taken over all the times of a program.
+PROCESS_ROUNDS = 10
+PROCESS_RUNS_PER_ROUND = 30
+PROCESS_WARMUP = 5
+
+
 def process_times(programs):
     """Median wall time in ms of each program as a whole process, or None when not measured."""
     hyperfine = shutil.which("hyperfine")
     if not hyperfine:
         print("process time: skipped (hyperfine is not installed: Debian package hyperfine)")
         return None
+    times = {title: [] for title, _, _ in programs}
     with tempfile.TemporaryDirectory() as tmp:
         export = os.path.join(tmp, "times.json")
-        command = [hyperfine, "-N", "--warmup", "20", "--min-runs", "300", "--style", "none",
-                   "--export-json", export]
-        for title, path, _ in programs:
-            command += ["-n", title, path]
-        run = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                             text=True)
-        if run.returncode != 0:
-            print(f"process time: not measured (hyperfine: {run.stderr.strip()})")
-            return None
-        with open(export) as f:
-            data = json.load(f)
-    return {r["command"]: r["median"] * 1e3 for r in data["results"]}
+        for round_index in range(PROCESS_ROUNDS):
+            # Each round starts with another program, so none is always timed first.
+            shift = round_index % len(programs)
+            order = programs[shift:] + programs[:shift]
+            command = [hyperfine, "-N", "--warmup", str(PROCESS_WARMUP),
+                       "--runs", str(PROCESS_RUNS_PER_ROUND), "--style", "none",
+                       "--export-json", export]
+            for title, path, _ in order:
+                command += ["-n", title, path]
+            run = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                 text=True)
+            if run.returncode != 0:
+                print(f"process time: not measured (hyperfine: {run.stderr.strip()})")
+                return None
+            with open(export) as f:
+                data = json.load(f)
+            for result in data["results"]:
+                times[result["command"]] += result["times"]
+    return {title: statistics.median(values) * 1e3 for title, values in times.items() if values}
 
 
 def print_processes(programs, missing, rss, times):
@@ -208,7 +226,8 @@ def print_processes(programs, missing, rss, times):
     string = times.get(PROGRAMS[1][0]) if times else None
     string_rss = rss.get(PROGRAMS[1][0]) if rss else None
     print()
-    print("Programs as whole processes (built-in trace; time: hyperfine median)")
+    print(f"Programs as whole processes (built-in trace; time: median of "
+          f"{PROCESS_ROUNDS} x {PROCESS_RUNS_PER_ROUND} hyperfine runs, in interleaved rounds)")
     rows = [("", "peak RSS KiB", "× string RSS", "time ms", "above empty ms",
              "share of string's", "goal")]
     for title, _, goal in programs:
