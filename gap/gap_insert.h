@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "common/ascending_search.h"
 #include "common/checked.h"
 #include "common/line_break_array.h"
 #include "common/text.h"
@@ -25,34 +26,19 @@
 #include "gap/gap_probe.h"
 #include "gap/splice_text.h"
 
-// The index of the last entry of `breaks` smaller than `f`, or -1 when there is none: a binary
-// search for f - 1, whose exact hit belongs to the prefix (a break on the prefix's last
-// character is the prefix's).
+// The index of the last entry of `breaks` smaller than `f`, or -1 when there is none: the
+// binary search for f - 1 whose exact hit belongs to the prefix (a break on the prefix's last
+// character is the prefix's), answered as the number of entries at most f - 1, less one.
 [[nodiscard]] inline std::int32_t splitIndex(const LineBreaks& breaks, std::int32_t f) {
   const std::int32_t count = breaks.count();
   if (count == 0) return -1;
   const std::int32_t sought = checkedSub(f, 1);
-  const std::int32_t* entries = breaks.data();
-  std::int32_t low = 0;
-  std::int32_t high = count - 1;
-  while (low <= high) {
-    // 0 <= low <= mid <= high < count here: the midpoint cannot overflow, the read lies inside
-    // the array, and mid - 1 and mid + 1 stay within [-1, count].
-    const std::int32_t mid =
-        low + static_cast<std::int32_t>(static_cast<std::uint32_t>(high - low) / 2);
 #pragma GCC diagnostic push
-    // Inlined with the shared empty array, whose count is not visible here, the compiler would
-    // warn about a read that the count 0 never lets happen.
+  // Inlined with the shared empty array, whose count is not visible here, the compiler would
+  // warn about a read that the count 0 never lets happen.
 #pragma GCC diagnostic ignored "-Warray-bounds"
-    const std::int32_t entry = entries[mid];
+  return entriesAtMost(breaks.data(), count, sought) - 1;
 #pragma GCC diagnostic pop
-    if (entry == sought) return mid;
-    if (entry > sought)
-      high = mid - 1;
-    else
-      low = mid + 1;
-  }
-  return high;
 }
 
 namespace gap_detail {

@@ -131,7 +131,7 @@ template <class Probe>
       if (!takesM1KeepingShape(leaf, p, m, h, parent, wentRight)) break;
       ins.probe.leafCase(LeafCase::M1);
       const std::int32_t b =
-          leaf_detail::entriesBefore(leaf.lineBreaks.data(), leaf.lineBreaks.count(), p);
+          entriesBelow(leaf.lineBreaks.data(), leaf.lineBreaks.count(), p);
       leaf_detail::LeafContent joined = leaf_detail::joinedInside(leaf, p, b, ins);
       Leaf& target = const_cast<Leaf&>(leaf);
       target.text = std::move(joined.text);

@@ -1,7 +1,7 @@
 #include "rope/leaf_insert.h"
 
 std::int32_t splitCount(const LineBreaks& array, std::int32_t offset) {
-  return leaf_detail::entriesBefore(array.data(), array.count(), offset);
+  return entriesBelow(array.data(), array.count(), offset);
 }
 
 namespace leaf_detail {

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 
+#include "common/ascending_search.h"
 #include "common/text_join.h"
 #include "rope/break_runs.h"
 #include "rope/char_copy.h"
@@ -25,29 +26,10 @@
 #include "rope/rope_node.h"
 #include "rope/rope_probe.h"
 
-// The number of entries of `array` less than `offset`: a binary search that stops at an entry
-// equal to `offset`, so a line break starting exactly at a cut goes with the part after it.
+// The number of entries of `array` less than `offset`, as the binary search that stops at an
+// entry equal to `offset` gives it: a line break starting exactly at a cut goes with the part
+// after it.
 [[nodiscard]] std::int32_t splitCount(const LineBreaks& array, std::int32_t offset);
-
-namespace leaf_detail {
-// `splitCount` over `count` entries, inline for the insertion's cut.
-[[nodiscard]] inline std::int32_t entriesBefore(const std::int32_t* entries, std::int32_t count,
-                                                std::int32_t offset) noexcept {
-  std::int32_t lo = 0;
-  std::int32_t hi = count - 1;  // an empty array skips the loop and gives 0
-  while (lo <= hi) {
-    const std::int32_t mid = lo + (hi - lo) / 2;
-    const std::int32_t entry = entries[mid];
-    if (entry == offset) return mid;
-    if (entry < offset) {
-      lo = mid + 1;
-    } else {
-      hi = mid - 1;
-    }
-  }
-  return lo;
-}
-}  // namespace leaf_detail
 
 namespace leaf_detail {
 
@@ -147,7 +129,7 @@ template <class Probe>
   const std::int32_t h = ins.entries;
   if (position > 0 && position < n) [[likely]] {
     const std::int32_t p = position;
-    const std::int32_t b = entriesBefore(leaf.lineBreaks.data(), k, p);
+    const std::int32_t b = entriesBelow(leaf.lineBreaks.data(), k, p);
     if (fitsInLeaf(n, m, k, h)) [[likely]] {
       ins.probe.leafCase(LeafCase::M1);
       joinInside(leaf, p, b, ins, out);
