@@ -28,22 +28,32 @@ inline void scanBytes(const char* text, std::int32_t from, std::int32_t length, 
   }
 }
 
-// Calls `found(offset)` for every entry of `text`, in ascending order.
-template <class Found>
-inline void scan(const char* text, std::int32_t length, Found found) {
+#if defined(__SSE2__)
+// The entries among the 16 bytes at text + start, as a mask of 0xFF bytes: every carriage
+// return, and every line feed whose previous byte is not a carriage return. `previous` holds the
+// byte before each of them (0 before the text's first byte).
+inline __m128i blockEntries(__m128i bytes, __m128i previous) {
+  const __m128i returns = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(CarriageReturn));
+  const __m128i feeds = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(LineFeed));
+  const __m128i afterReturn = _mm_cmpeq_epi8(previous, _mm_set1_epi8(CarriageReturn));
+  return _mm_or_si128(returns, _mm_andnot_si128(afterReturn, feeds));
+}
+#endif
+
+// Calls `foundBlock(start, entries)` for every 16-byte block at text + start that the vector
+// scan covers (`entries` as `blockEntries` gives them), then `found(offset)` for every entry
+// after those blocks, all in ascending order. Nothing in a block branches on its bytes.
+template <class FoundBlock, class Found>
+inline void scan(const char* text, std::int32_t length, FoundBlock foundBlock, Found found) {
   std::int32_t i = 0;
 #if defined(__SSE2__)
-  // Sixteen bytes at a time: most bytes are neither character, so only candidates are looked at.
-  const __m128i lineFeeds = _mm_set1_epi8(LineFeed);
-  const __m128i carriageReturns = _mm_set1_epi8(CarriageReturn);
-  for (; i + 16 <= length; i += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-    unsigned candidates = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
-        _mm_cmpeq_epi8(bytes, lineFeeds), _mm_cmpeq_epi8(bytes, carriageReturns))));
-    while (candidates != 0) {
-      const std::int32_t at = i + __builtin_ctz(candidates);
-      candidates &= candidates - 1;
-      if (startsBreak(text, at)) found(at);
+  if (length >= 16) {
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    foundBlock(0, blockEntries(first, _mm_slli_si128(first, 1)));
+    for (i = 16; i + 16 <= length; i += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+      const __m128i previous = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i - 1));
+      foundBlock(i, blockEntries(bytes, previous));
     }
   }
 #endif
@@ -59,11 +69,36 @@ constexpr std::int32_t ShortTextLength = 16;
 // all there is.
 [[gnu::noinline]] LineBreaks lineBreaksOfLong(const char* chars, std::int32_t length) {
   std::int32_t count = 0;
-  scan(chars, length, [&count](std::int32_t) { ++count; });
+#if defined(__SSE2__)
+  // Each block's entries summed bytewise into two 64-bit lanes.
+  __m128i blockCounts = _mm_setzero_si128();
+  scan(
+      chars, length,
+      [&blockCounts](std::int32_t, __m128i entries) {
+        blockCounts = _mm_add_epi64(
+            blockCounts,
+            _mm_sad_epu8(_mm_and_si128(entries, _mm_set1_epi8(1)), _mm_setzero_si128()));
+      },
+      [&count](std::int32_t) { ++count; });
+  count += _mm_cvtsi128_si32(blockCounts) +
+           _mm_cvtsi128_si32(_mm_unpackhi_epi64(blockCounts, blockCounts));
+#else
+  scan(chars, length, [](std::int32_t, int) {}, [&count](std::int32_t) { ++count; });
+#endif
   if (count == 0) return LineBreaks();
   std::int32_t* entries;
   LineBreaks breaks = LineBreaks::allocate(count, entries);
-  scan(chars, length, [&entries](std::int32_t at) { *entries++ = at; });
+  scan(
+      chars, length,
+#if defined(__SSE2__)
+      [&entries](std::int32_t start, __m128i found) {
+        for (auto at = static_cast<unsigned>(_mm_movemask_epi8(found)); at != 0; at &= at - 1)
+          *entries++ = start + __builtin_ctz(at);
+      },
+#else
+      [](std::int32_t, int) {},
+#endif
+      [&entries](std::int32_t at) { *entries++ = at; });
   return breaks;
 }
 
