@@ -11,35 +11,27 @@
 
 namespace {
 
-// The search for `sought` that stops at an equal entry and otherwise ends with `high`: the
-// index of the last entry at most `sought`, or -1.
-std::int32_t stoppingSearchHigh(const std::vector<std::int32_t>& a, std::int32_t sought) {
+// The binary search for `sought` that stops at an equal entry. The line-break cuts read its
+// answer at either end: the gap buffer's index takes the final `high` (the last entry at most
+// `sought`, or -1), the rope's count the final `low` (the entries below `sought`); both take the
+// equal entry's index when there is one.
+struct StoppingSearch {
+  std::int32_t high;
+  std::int32_t low;
+};
+
+StoppingSearch stoppingSearch(const std::vector<std::int32_t>& a, std::int32_t sought) {
   std::int32_t low = 0;
   std::int32_t high = static_cast<std::int32_t>(a.size()) - 1;
   while (low <= high) {
     const std::int32_t mid = low + (high - low) / 2;
-    if (a[mid] == sought) return mid;
+    if (a[mid] == sought) return {mid, mid};
     if (a[mid] > sought)
       high = mid - 1;
     else
       low = mid + 1;
   }
-  return high;
-}
-
-// The same search ending with `low`: the number of entries below `offset`.
-std::int32_t stoppingSearchLow(const std::vector<std::int32_t>& a, std::int32_t offset) {
-  std::int32_t lo = 0;
-  std::int32_t hi = static_cast<std::int32_t>(a.size()) - 1;
-  while (lo <= hi) {
-    const std::int32_t mid = lo + (hi - lo) / 2;
-    if (a[mid] == offset) return mid;
-    if (a[mid] < offset)
-      lo = mid + 1;
-    else
-      hi = mid - 1;
-  }
-  return lo;
+  return {high, low};
 }
 
 TEST(AscendingSearch, AgreesWithTheStoppingSearchesForEveryLengthAndValue) {
@@ -53,9 +45,10 @@ TEST(AscendingSearch, AgreesWithTheStoppingSearchesForEveryLengthAndValue) {
     }
     for (std::int32_t value = 0; value <= next + 1; ++value) {
       const auto n = static_cast<std::int32_t>(a.size());
-      ASSERT_EQ(entriesAtMost(a.data(), n, value), stoppingSearchHigh(a, value) + 1)
+      const StoppingSearch search = stoppingSearch(a, value);
+      ASSERT_EQ(entriesAtMost(a.data(), n, value), search.high + 1)
           << "length " << length << ", value " << value;
-      ASSERT_EQ(entriesBelow(a.data(), n, value), stoppingSearchLow(a, value))
+      ASSERT_EQ(entriesBelow(a.data(), n, value), search.low)
           << "length " << length << ", value " << value;
     }
   }
