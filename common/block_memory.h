@@ -24,8 +24,11 @@ namespace block_memory_detail {
 
 // The trips to the general heap, kept out of line: the pooled paths stay small where they are
 // inlined, and code that gives back a block it cannot see came from the heap (a text handle that
-// may refer to a static text) never has an inlined delete of a static object in it.
-[[gnu::noinline]] inline void* heapBlock(std::size_t bytes) { return ::operator new(bytes); }
+// may refer to a static text) never has an inlined delete of a static object in it. A block
+// from the heap is never null (`operator new` raises instead), which callers may rely on.
+[[gnu::noinline, gnu::returns_nonnull]] inline void* heapBlock(std::size_t bytes) {
+  return ::operator new(bytes);
+}
 [[gnu::noinline]] inline void freeHeapBlock(void* block, std::size_t bytes) noexcept {
   ::operator delete(block, bytes);
 }

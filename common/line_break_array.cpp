@@ -2,10 +2,6 @@
 
 #include <cstring>
 
-void LineBreaks::destroy(const LineBreaksRep* rep) noexcept {
-  freeBlock(const_cast<LineBreaksRep*>(rep), blockBytes(rep->count));
-}
-
 LineBreaks LineBreaks::copyOf(std::span<const std::int32_t> source) {
   std::int32_t* entries;
   LineBreaks breaks = allocate(narrowLength(source.size()), entries);

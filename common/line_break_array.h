@@ -10,9 +10,9 @@
 #include <span>
 #include <utility>
 
-#include "common/block_memory.h"
 #include "common/checked.h"
 #include "common/owner_count.h"
+#include "common/sequence_block.h"
 
 struct LineBreaksRep : OwnerCount {
   std::int32_t count;
@@ -38,8 +38,7 @@ class LineBreaks {
   }
   // The block is given back inline: arrays are dropped on nearly every insertion.
   ~LineBreaks() {
-    if (releaseBlock(*rep_))
-      freeBlock(const_cast<LineBreaksRep*>(rep_), blockBytes(rep_->count));
+    if (releaseBlock(*rep_)) freeSequenceBlock<LineBreaksRep, std::int32_t>(rep_, rep_->count);
   }
 
   // A new array of exactly `count` entries, which the caller writes through `entries`, in
@@ -67,28 +66,15 @@ class LineBreaks {
 
  private:
   explicit LineBreaks(const LineBreaksRep* rep) noexcept : rep_(rep) {}
-  static std::size_t blockBytes(std::int32_t count) noexcept {
-    return sizeof(LineBreaksRep) + sizeof(std::int32_t) * static_cast<std::size_t>(count);
-  }
-  static void destroy(const LineBreaksRep* rep) noexcept;
 
   const LineBreaksRep* rep_;
 };
 
 inline LineBreaks LineBreaks::allocate(std::int32_t count, std::int32_t*& entries) {
-  LineBreaksRep* rep;
-  // One unsigned compare takes the common case, a count from 1 to what a pooled block holds; 0
-  // and below wrap around to the top.
-  if (static_cast<std::uint32_t>(count) - 1 <
-      (PooledBlockBytes - sizeof(LineBreaksRep)) / sizeof(std::int32_t)) [[likely]] {
-    rep = static_cast<LineBreaksRep*>(allocatePooledBlock(blockBytes(count)));
-  } else {
-    checkNewSize(count);
-    if (count == 0) {
-      entries = nullptr;
-      return LineBreaks();
-    }
-    rep = static_cast<LineBreaksRep*>(allocateBlock(blockBytes(count)));
+  LineBreaksRep* rep = allocateSequenceBlock<LineBreaksRep, std::int32_t>(count);
+  if (rep == nullptr) {
+    entries = nullptr;
+    return LineBreaks();
   }
   rep->owners = 1;
   rep->count = count;

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <utility>
 
-#include "common/block_memory.h"
 #include "common/checked.h"
 #include "common/owner_count.h"
+#include "common/sequence_block.h"
 
 struct TextRep : OwnerCount {
   std::int32_t length;
@@ -32,8 +32,9 @@ class Text {
     std::swap(rep_, other.rep_);
     return *this;
   }
+  // The block is given back inline: the rope makes and drops a few texts on every insertion.
   ~Text() {
-    if (releaseBlock(*rep_)) destroy(rep_);
+    if (releaseBlock(*rep_)) freeSequenceBlock<TextRep, char>(rep_, rep_->length);
   }
 
   // A text that lives for the whole run (a trace text): shared in place, never counted.
@@ -63,30 +64,15 @@ class Text {
 
  private:
   explicit Text(const TextRep* rep) noexcept : rep_(rep) {}
-  static std::size_t blockBytes(std::int32_t length) noexcept {
-    return sizeof(TextRep) + static_cast<std::size_t>(length);
-  }
-  // Inline: the rope makes and drops a few texts on every insertion.
-  static void destroy(const TextRep* rep) noexcept {
-    freeBlock(const_cast<TextRep*>(rep), blockBytes(rep->length));
-  }
 
   const TextRep* rep_;
 };
 
 inline Text Text::allocate(std::int32_t length, char*& chars) {
-  TextRep* rep;
-  // One unsigned compare takes the common case, a length from 1 to what a pooled block holds;
-  // 0 and below wrap around to the top.
-  if (static_cast<std::uint32_t>(length) - 1 < PooledBlockBytes - sizeof(TextRep)) [[likely]] {
-    rep = static_cast<TextRep*>(allocatePooledBlock(blockBytes(length)));
-  } else {
-    checkNewSize(length);
-    if (length == 0) {
-      chars = nullptr;
-      return Text();
-    }
-    rep = static_cast<TextRep*>(allocateBlock(blockBytes(length)));
+  TextRep* rep = allocateSequenceBlock<TextRep, char>(length);
+  if (rep == nullptr) {
+    chars = nullptr;
+    return Text();
   }
   chars = reinterpret_cast<char*>(rep + 1);
   rep->owners = 1;
