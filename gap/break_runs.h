@@ -15,6 +15,7 @@
 
 #include "common/checked.h"
 #include "common/failure.h"
+#include "common/shifted_run.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -49,44 +50,14 @@ inline void raiseIfAnySign(__m128i bits) {
 
 // out[j] = source[j] for 0 <= j < n.
 inline void copyBreakRun(std::int32_t* out, const std::int32_t* source, std::int64_t n) noexcept {
-#if defined(__SSE2__)
-  using namespace break_runs_detail;
-  if (n >= 4) {
-    for (std::int64_t j = 0; j + 4 <= n; j += 4) store4(out + j, load4(source + j));
-    // The last four entries once more, over what is already written: the one to three left
-    // over take one step instead of a loop of their own.
-    store4(out + n - 4, load4(source + n - 4));
-    return;
-  }
-#endif
-  for (std::int64_t j = 0; j < n; ++j) out[j] = source[j];
+  writeShiftedRun(out, source, n, 0);
 }
 
 namespace break_runs_detail {
 
-// The two checked shifts of a run: each gives the entry moved by s, and (with vectors) the
-// lanes whose result left 32 bits.
-struct AddShift {
-  static std::int32_t entry(std::int32_t a, std::int32_t s) { return checkedAdd(a, s); }
-#if defined(__SSE2__)
-  static __m128i lanes(__m128i a, __m128i s) noexcept { return _mm_add_epi32(a, s); }
-  static __m128i overflowBits(__m128i a, __m128i s, __m128i v) noexcept {
-    return addOverflowBits(a, s, v);
-  }
-#endif
-};
-struct SubtractShift {
-  static std::int32_t entry(std::int32_t a, std::int32_t s) { return checkedSub(a, s); }
-#if defined(__SSE2__)
-  static __m128i lanes(__m128i a, __m128i s) noexcept { return _mm_sub_epi32(a, s); }
-  static __m128i overflowBits(__m128i a, __m128i s, __m128i v) noexcept {
-    return subtractOverflowBits(a, s, v);
-  }
-#endif
-};
-
-// out[j] = Shift::entry(source[j], s) for 0 <= j < n, overflow raised after the vector steps.
-template <class Shift>
+// out[j] = source[j] - s (when `Subtract`) or + s for 0 <= j < n, every entry checked: the vector
+// steps record overflow and raise it after their loop.
+template <bool Subtract>
 inline void shiftBreakRun(std::int32_t* out, const std::int32_t* source, std::int64_t n,
                           std::int32_t s) {
   std::int64_t j = 0;
@@ -96,14 +67,15 @@ inline void shiftBreakRun(std::int32_t* out, const std::int32_t* source, std::in
     __m128i bits = _mm_setzero_si128();
     for (; j + 4 <= n; j += 4) {
       const __m128i a = load4(source + j);
-      const __m128i v = Shift::lanes(a, shifts);
-      bits = _mm_or_si128(bits, Shift::overflowBits(a, shifts, v));
+      const __m128i v = Subtract ? _mm_sub_epi32(a, shifts) : _mm_add_epi32(a, shifts);
+      bits = _mm_or_si128(bits, Subtract ? subtractOverflowBits(a, shifts, v)
+                                         : addOverflowBits(a, shifts, v));
       store4(out + j, v);
     }
     raiseIfAnySign(bits);
   }
 #endif
-  for (; j < n; ++j) out[j] = Shift::entry(source[j], s);
+  for (; j < n; ++j) out[j] = Subtract ? checkedSub(source[j], s) : checkedAdd(source[j], s);
 }
 
 }  // namespace break_runs_detail
@@ -111,13 +83,13 @@ inline void shiftBreakRun(std::int32_t* out, const std::int32_t* source, std::in
 // out[j] = source[j] + s for 0 <= j < n.
 inline void addBreakRun(std::int32_t* out, const std::int32_t* source, std::int64_t n,
                         std::int32_t s) {
-  break_runs_detail::shiftBreakRun<break_runs_detail::AddShift>(out, source, n, s);
+  break_runs_detail::shiftBreakRun<false>(out, source, n, s);
 }
 
 // out[j] = source[j] - s for 0 <= j < n.
 inline void subtractBreakRun(std::int32_t* out, const std::int32_t* source, std::int64_t n,
                              std::int32_t s) {
-  break_runs_detail::shiftBreakRun<break_runs_detail::SubtractShift>(out, source, n, s);
+  break_runs_detail::shiftBreakRun<true>(out, source, n, s);
 }
 
 // out[j] = (source[j] - s1) + s0 for 0 <= j < n: the difference is formed first.
@@ -134,16 +106,5 @@ inline void addNonNegativeBreakRun(std::int32_t* out, const std::int32_t* source
   if (n <= 0) return;
   if (source[n - 1] > std::numeric_limits<std::int32_t>::max() - s) [[unlikely]]
     raiseOverflow();
-#if defined(__SSE2__)
-  using namespace break_runs_detail;
-  if (n >= 4) {
-    const __m128i shifts = _mm_set1_epi32(s);
-    for (std::int64_t j = 0; j + 4 <= n; j += 4)
-      store4(out + j, _mm_add_epi32(load4(source + j), shifts));
-    // The last four once more, over what is already written (as in `copyBreakRun`).
-    store4(out + n - 4, _mm_add_epi32(load4(source + n - 4), shifts));
-    return;
-  }
-#endif
-  for (std::int64_t j = 0; j < n; ++j) out[j] = source[j] + s;
+  writeShiftedRun(out, source, n, s);
 }

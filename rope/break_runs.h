@@ -2,12 +2,11 @@
 // count, in one pass.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "common/checked.h"
 #include "common/line_break_array.h"
+#include "common/shifted_run.h"
 
 // Entries [start, start + count) of an array, each plus `shift`.
 struct BreakRun {
@@ -24,35 +23,6 @@ struct BreakRun {
 [[nodiscard]] inline BreakRun wholeBreaks(const LineBreaks& array, std::int32_t shift) noexcept {
   return {array.data(), array.count(), shift};
 }
-
-namespace break_runs_detail {
-
-using Lanes = std::int32_t __attribute__((vector_size(16)));
-inline constexpr std::int32_t LaneCount = sizeof(Lanes) / sizeof(std::int32_t);
-
-// Requires the shifted entries to fit 32 bits (checked by the caller). Four entries at a time;
-// the last four of a run of four or more are written once more, overlapping, with the values
-// they already hold, instead of a loop over the rest.
-inline void writeRun(std::int32_t* out, const BreakRun& run) noexcept {
-  const std::int32_t count = run.count;
-  const std::int32_t* in = run.entries;
-  if (count < LaneCount) {
-    for (std::int32_t i = 0; i < count; ++i) out[i] = in[i] + run.shift;
-    return;
-  }
-  const Lanes shift = {run.shift, run.shift, run.shift, run.shift};
-  auto writeFour = [&](std::int32_t at) {
-    Lanes lanes;
-    std::memcpy(&lanes, in + at, sizeof lanes);
-    lanes += shift;
-    std::memcpy(out + at, &lanes, sizeof lanes);
-  };
-  std::int32_t i = 0;
-  for (; i + LaneCount <= count; i += LaneCount) writeFour(i);
-  if (i < count) writeFour(count - LaneCount);
-}
-
-}  // namespace break_runs_detail
 
 // One new array of the runs' total count (checked), entry i written for i = 0, 1, ... straight
 // from the runs; a total of 0 gives the shared empty array. A shifted entry outside 32 bits
@@ -71,8 +41,7 @@ template <class... Runs>
   std::int32_t* out;
   LineBreaks joined = LineBreaks::allocate(total, out);
   auto write = [&out](const BreakRun& run) {
-    if (run.count == 0) return;
-    break_runs_detail::writeRun(out, run);
+    writeShiftedRun(out, run.entries, run.count, run.shift);
     out += run.count;
   };
   (write(runs), ...);

@@ -81,9 +81,9 @@ struct LeafContent {
   }
   std::int32_t* entries;
   LineBreaks breaks = LineBreaks::allocate(k + h, entries);
-  break_runs_detail::writeRun(entries, {lEntries, b, 0});
-  break_runs_detail::writeRun(entries + b, {iEntries, h, p});
-  break_runs_detail::writeRun(entries + b + h, {lEntries + b, k - b, m});
+  writeShiftedRun(entries, lEntries, b, 0);
+  writeShiftedRun(entries + b, iEntries, h, p);
+  writeShiftedRun(entries + b + h, lEntries + b, k - b, m);
   return {std::move(text), std::move(breaks)};
 }
 
