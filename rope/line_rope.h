@@ -144,10 +144,6 @@ template <class Probe>
   result = std::move(r);
 }
 
-}  // namespace rope_detail
-
-namespace rope_detail {
-
 // Descends by the cached left counts (a position equal to `leftChars` goes right) from `node`
 // to a leaf, pushing the path onto `path` from `top` on, and returns the leaf with `top` and
 // `position` (now relative to the leaf) moved on. Any position is accepted: a negative one

@@ -232,15 +232,9 @@ inline void checkRetainable(const RopeNode& node) {
   return new (block) BinaryNode(chars, breaks, NodeRef::adopt(left), NodeRef::adopt(right));
 }
 
-// The fit test for a leaf built by joining: characters first, then entries, each sum checked.
-[[nodiscard]] inline bool fitsInLeaf(std::int32_t chars1, std::int32_t chars2, std::int32_t breaks1,
-                                     std::int32_t breaks2) {
-  if (checkedAdd(chars1, chars2) > LeafCharLimit) return false;
-  return checkedAdd(breaks1, breaks2) <= LeafBreakLimit;
-}
-
-// The answer the fit test gives, found without raising: `Raises` where `fitsInLeaf` would raise
-// `Overflow` (a sum it tests leaves 32 bits).
+// The answer of the fit test for a leaf built by joining, found without raising: characters
+// first, then entries; `Raises` where a sum it tests leaves 32 bits. Every argument is a length
+// or a count, never negative, so a sum can only leave the range at the top.
 enum class FitAnswer : std::uint8_t { Fits, TooBig, Raises };
 
 [[nodiscard]] inline FitAnswer answerOfFitTest(std::int32_t chars1, std::int32_t chars2,
@@ -252,6 +246,15 @@ enum class FitAnswer : std::uint8_t { Fits, TooBig, Raises };
   const std::int64_t breaks = std::int64_t{breaks1} + breaks2;
   if (breaks > INT32_MAX) return FitAnswer::Raises;
   return breaks > LeafBreakLimit ? FitAnswer::TooBig : FitAnswer::Fits;
+}
+
+// The fit test itself, for lengths and counts: a sum outside 32 bits raises `Overflow`.
+[[nodiscard]] inline bool fitsInLeaf(std::int32_t chars1, std::int32_t chars2, std::int32_t breaks1,
+                                     std::int32_t breaks2) {
+  const FitAnswer answer = answerOfFitTest(chars1, chars2, breaks1, breaks2);
+  if (answer == FitAnswer::Raises) [[unlikely]]
+    raiseOverflow();
+  return answer == FitAnswer::Fits;
 }
 
 [[nodiscard]] inline bool fitTogether(const Leaf& a, const Leaf& b) {
