@@ -107,7 +107,7 @@ template <class Probe>
             continue;
           }
         } else if (!joinsWith(*binary.left, *r.node)) {
-          sameShapeAfterRight(*binary.left, r.node);
+          binaryAfterRight(*binary.left, r.node);
           continue;
         }
       } else if (r.outcome == InsertOutcome::Split && !r.node->isTemporary()) {
@@ -137,7 +137,7 @@ template <class Probe>
       sameShapeAfterLeft(binary.leftChars, binary.leftLineBreaks, *binary.right, chars, entries,
                          node);
     } else {
-      sameShapeAfterRight(*static_cast<const BinaryNode&>(parent).left, node);
+      binaryAfterRight(*static_cast<const BinaryNode&>(parent).left, node);
     }
   }
   r.node = std::move(node);

@@ -110,9 +110,6 @@ namespace rebuild_detail {
   void* block = allocateBlock(sizeof(BinaryNode));
   r.resetReleased(placeBinary(block, counts.chars, counts.lineBreaks, addOwner(left), r.release()));
 }
-[[gnu::always_inline]] inline void sameShapeAfterRight(const RopeNode& left, NodeRef& r) {
-  binaryAfterRight(left, r);
-}
 
 // B(r, right) for a shared `right`: `Split` after a left child whose result is already
 // permanent.
@@ -146,7 +143,7 @@ namespace rebuild_detail {
 [[gnu::always_inline]] inline void rebuildAfterRight(const NodeRef& left, InsertResult& r) {
   if (r.outcome == InsertOutcome::SameShape && !rebuild_detail::joinsWith(*left, *r.node))
       [[likely]] {
-    rebuild_detail::sameShapeAfterRight(*left, r.node);
+    rebuild_detail::binaryAfterRight(*left, r.node);
     return;
   }
   r = rebuild_detail::afterRight(left, std::move(r));
