@@ -38,13 +38,42 @@ inline __m128i blockEntries(__m128i bytes, __m128i previous) {
   const __m128i afterReturn = _mm_cmpeq_epi8(previous, _mm_set1_epi8(CarriageReturn));
   return _mm_or_si128(returns, _mm_andnot_si128(afterReturn, feeds));
 }
+
+// Counts the entries of the blocks it is given, bytewise into two 64-bit lanes.
+struct BlockCounter {
+  __m128i sums = _mm_setzero_si128();
+  void operator()(std::int32_t, __m128i entries) {
+    sums = _mm_add_epi64(
+        sums, _mm_sad_epu8(_mm_and_si128(entries, _mm_set1_epi8(1)), _mm_setzero_si128()));
+  }
+  std::int32_t total() const {
+    return _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums));
+  }
+};
+
+// Writes the offsets of the entries of the blocks it is given, in ascending order.
+struct BlockWriter {
+  std::int32_t*& out;
+  void operator()(std::int32_t start, __m128i entries) {
+    for (auto at = static_cast<unsigned>(_mm_movemask_epi8(entries)); at != 0; at &= at - 1)
+      *out++ = start + __builtin_ctz(at);
+  }
+};
+#else
+// Without vectors the scan has no blocks.
+struct BlockCounter {
+  std::int32_t total() const { return 0; }
+};
+struct BlockWriter {
+  std::int32_t*& out;
+};
 #endif
 
 // Calls `foundBlock(start, entries)` for every 16-byte block at text + start that the vector
 // scan covers (`entries` as `blockEntries` gives them), then `found(offset)` for every entry
 // after those blocks, all in ascending order. Nothing in a block branches on its bytes.
 template <class FoundBlock, class Found>
-inline void scan(const char* text, std::int32_t length, FoundBlock foundBlock, Found found) {
+inline void scan(const char* text, std::int32_t length, FoundBlock&& foundBlock, Found found) {
   std::int32_t i = 0;
 #if defined(__SSE2__)
   if (length >= 16) {
@@ -68,37 +97,14 @@ constexpr std::int32_t ShortTextLength = 16;
 // directly, with no scratch storage. Most texts have no break, and for them the counting pass is
 // all there is.
 [[gnu::noinline]] LineBreaks lineBreaksOfLong(const char* chars, std::int32_t length) {
+  BlockCounter blocks;
   std::int32_t count = 0;
-#if defined(__SSE2__)
-  // Each block's entries summed bytewise into two 64-bit lanes.
-  __m128i blockCounts = _mm_setzero_si128();
-  scan(
-      chars, length,
-      [&blockCounts](std::int32_t, __m128i entries) {
-        blockCounts = _mm_add_epi64(
-            blockCounts,
-            _mm_sad_epu8(_mm_and_si128(entries, _mm_set1_epi8(1)), _mm_setzero_si128()));
-      },
-      [&count](std::int32_t) { ++count; });
-  count += _mm_cvtsi128_si32(blockCounts) +
-           _mm_cvtsi128_si32(_mm_unpackhi_epi64(blockCounts, blockCounts));
-#else
-  scan(chars, length, [](std::int32_t, int) {}, [&count](std::int32_t) { ++count; });
-#endif
+  scan(chars, length, blocks, [&count](std::int32_t) { ++count; });
+  count += blocks.total();
   if (count == 0) return LineBreaks();
   std::int32_t* entries;
   LineBreaks breaks = LineBreaks::allocate(count, entries);
-  scan(
-      chars, length,
-#if defined(__SSE2__)
-      [&entries](std::int32_t start, __m128i found) {
-        for (auto at = static_cast<unsigned>(_mm_movemask_epi8(found)); at != 0; at &= at - 1)
-          *entries++ = start + __builtin_ctz(at);
-      },
-#else
-      [](std::int32_t, int) {},
-#endif
-      [&entries](std::int32_t at) { *entries++ = at; });
+  scan(chars, length, BlockWriter{entries}, [&entries](std::int32_t at) { *entries++ = at; });
   return breaks;
 }
 
