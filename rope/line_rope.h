@@ -53,24 +53,22 @@ template <class Probe>
   insertIntoLeaf(leaf, position, ins, r);
 }
 
-// One level of the way up by the full tables, out of line.
+// One level of the way up by the full tables, out of line, for a result that the common rows
+// of `rebuildPath` have already turned down (so their tests are not made again).
 template <class Probe>
 [[gnu::noinline]] InsertResult rebuildStepInFull(DescentStep step,
                                                  const ProbedInsertion<Probe>& ins,
                                                  InsertResult r) {
   const RopeNode& parent = step.node();
-  if (parent.kind != NodeKind::Binary) {
-    rebuildUnary(r);
-    return r;
-  }
+  if (parent.kind != NodeKind::Binary) return rebuild_detail::unary(std::move(r));
   const BinaryNode& binary = static_cast<const BinaryNode&>(parent);
   const bool sameShape = r.outcome == InsertOutcome::SameShape;
   if (!step.wentRight()) {
-    rebuildAfterLeft(binary.leftChars, binary.leftLineBreaks, binary.right, ins.chars, ins.entries,
-                     r);
+    r = rebuild_detail::afterLeft(binary.leftChars, binary.leftLineBreaks, binary.right,
+                                  ins.chars, ins.entries, std::move(r));
     if (sameShape && r.outcome == InsertOutcome::Merged) ins.probe.joinAfterLeft();
   } else {
-    rebuildAfterRight(binary.left, r);
+    r = rebuild_detail::afterRight(binary.left, std::move(r));
     if (sameShape && r.outcome == InsertOutcome::Merged) ins.probe.joinAfterRight();
   }
   return r;
