@@ -95,18 +95,26 @@ def run_benchmarks(repetitions, trace):
     except json.JSONDecodeError as e:
         fail(f"the benchmark printed no JSON report: {e}")
 
-    results, skipped = {}, {}
+    results, skipped, spreads = {}, {}, {}
     for entry in report.get("benchmarks", []):
         name = entry.get("run_name", entry["name"])
         if entry.get("error_occurred"):
             skipped[name] = entry.get("error_message", "error")
             continue
-        if entry.get("aggregate_name") != "median":
+        aggregate = entry.get("aggregate_name")
+        if aggregate == "cv":
+            # The spread of the repetitions: their standard deviation over their mean.
+            spreads[name] = entry["real_time"]
+            continue
+        if aggregate != "median":
             continue
         results[name] = {
             "ms": entry["real_time"] * UNIT_TO_MS[entry.get("time_unit", "ns")],
             "allocs": entry.get("allocs_per_replay"),
         }
+    for name, spread in spreads.items():
+        if name in results:
+            results[name]["cv"] = spread
     context = report.get("context", {})
     return results, skipped, context.get("trace", trace or "builtin")
 
@@ -124,7 +132,7 @@ def print_table(results, skipped, trace, repetitions):
     base = results.get(BASELINE, {}).get("ms")
     print()
     print(f"Whole replay of the trace ({trace}), median of {repetitions} repetitions")
-    rows = [("", "median ms", "× std::string", "allocs/replay", "goal")]
+    rows = [("", "median ms", "cv %", "× std::string", "allocs/replay", "goal")]
     for name in ordered(results):
         r = results[name]
         ratio = r["ms"] / base if base else None
@@ -133,6 +141,7 @@ def print_table(results, skipped, trace, repetitions):
         if goal is not None and ratio is not None:
             goal_text = f"≤ {goal:.2f} {'met' if ratio <= goal else 'not met'}"
         rows.append((label(name), f"{r['ms']:.3f}",
+                     f"{100 * r['cv']:.1f}" if r.get("cv") is not None else "-",
                      f"{ratio:.3f}" if ratio is not None else "-",
                      f"{r['allocs']:.0f}" if r["allocs"] is not None else "-", goal_text))
     print_rows(rows)
