@@ -304,6 +304,8 @@ def write_chart(results, trace, repetitions, programs, times):
         ms = results[name]["ms"]
         kind = KNOWN[name][1] if name in KNOWN else "peer"
         note = f"{ms / base:.2f}× std::string" if base else ""
+        if results[name].get("cv") is not None:
+            note += f"{', ' if note else ''}cv {100 * results[name]['cv']:.0f} %"
         bars.append((label(name), ms, kind, note))
     elements, height = bar_panel(
         0, f"Whole replay of the trace ({trace})",
