@@ -95,26 +95,26 @@ def run_benchmarks(repetitions, trace):
     except json.JSONDecodeError as e:
         fail(f"the benchmark printed no JSON report: {e}")
 
-    results, skipped, spreads = {}, {}, {}
+    # Each benchmark's aggregates by name (median, cv, ...); a median makes it a result.
+    aggregates, skipped = {}, {}
     for entry in report.get("benchmarks", []):
         name = entry.get("run_name", entry["name"])
         if entry.get("error_occurred"):
             skipped[name] = entry.get("error_message", "error")
             continue
-        aggregate = entry.get("aggregate_name")
-        if aggregate == "cv":
-            # The spread of the repetitions: their standard deviation over their mean.
-            spreads[name] = entry["real_time"]
+        aggregates.setdefault(name, {})[entry.get("aggregate_name")] = entry
+    results = {}
+    for name, by_kind in aggregates.items():
+        median = by_kind.get("median")
+        if median is None:
             continue
-        if aggregate != "median":
-            continue
+        cv = by_kind.get("cv")
         results[name] = {
-            "ms": entry["real_time"] * UNIT_TO_MS[entry.get("time_unit", "ns")],
-            "allocs": entry.get("allocs_per_replay"),
+            "ms": median["real_time"] * UNIT_TO_MS[median.get("time_unit", "ns")],
+            "allocs": median.get("allocs_per_replay"),
+            # The spread of the repetitions: their standard deviation over their mean.
+            "cv": cv["real_time"] if cv is not None else None,
         }
-    for name, spread in spreads.items():
-        if name in results:
-            results[name]["cv"] = spread
     context = report.get("context", {})
     return results, skipped, context.get("trace", trace or "builtin")
 
