@@ -95,7 +95,7 @@ def run_benchmarks(repetitions, trace):
     except json.JSONDecodeError as e:
         fail(f"the benchmark printed no JSON report: {e}")
 
-    # Each benchmark's aggregates by name (median, cv, ...); a median makes it a result.
+    # Each benchmark's aggregates by name (median, cv, ...; None for a plain run).
     aggregates, skipped = {}, {}
     for entry in report.get("benchmarks", []):
         name = entry.get("run_name", entry["name"])
@@ -105,7 +105,8 @@ def run_benchmarks(repetitions, trace):
         aggregates.setdefault(name, {})[entry.get("aggregate_name")] = entry
     results = {}
     for name, by_kind in aggregates.items():
-        median = by_kind.get("median")
+        # A single repetition has no aggregates: its one run is its median.
+        median = by_kind.get("median", by_kind.get(None))
         if median is None:
             continue
         cv = by_kind.get("cv")
@@ -128,10 +129,14 @@ def label(name):
     return KNOWN[name][0] if name in KNOWN else name
 
 
+def repetitions_text(repetitions):
+    return "one run" if repetitions == 1 else f"median of {repetitions} repetitions"
+
+
 def print_table(results, skipped, trace, repetitions):
     base = results.get(BASELINE, {}).get("ms")
     print()
-    print(f"Whole replay of the trace ({trace}), median of {repetitions} repetitions")
+    print(f"Whole replay of the trace ({trace}), {repetitions_text(repetitions)}")
     rows = [("", "median ms", "cv %", "× std::string", "allocs/replay", "goal")]
     for name in ordered(results):
         r = results[name]
@@ -309,7 +314,7 @@ def write_chart(results, trace, repetitions, programs, times):
         bars.append((label(name), ms, kind, note))
     elements, height = bar_panel(
         0, f"Whole replay of the trace ({trace})",
-        f"median of {repetitions} repetitions, milliseconds, lower is better; "
+        f"{repetitions_text(repetitions)}, milliseconds, lower is better; "
         "the line marks std::string", bars, "ms", reference=base)
     if times and PROGRAMS[0][0] in times:
         empty = times[PROGRAMS[0][0]]
