@@ -432,7 +432,7 @@ template <class Probe>
   // Moving left, lineCount includes the breaks of S; without them it counts those before S.
   // (Both counts are non-negative, so their difference cannot leave 32 bits; the one-piece cut
   // above, which keeps S's breaks on the same side, has no need of it.)
-  const std::int32_t breaksBeforeS = checkedSub(lineCount, sBreaks.count());
+  const std::int32_t breaksBeforeS = lineCount - sBreaks.count();
   const GapPlace place =
       placeAfterCut(cut, position, n, t, breaksBeforeS, GapPath::LeftCutPrefix, probe);
   // The piece ending at the cut replaces S (the new piece in front of it, for three pieces);
