@@ -4,6 +4,7 @@
 // another language can print too and compare with diff.
 #include <cstring>
 #include <iostream>
+#include <new>
 #include <string>
 
 #include "common/line_breaks_of.h"
@@ -91,6 +92,9 @@ int main(int argc, char** argv) {
     char message[128];
     std::size_t n = failure.formatMessage(message, sizeof message);
     std::cerr << "replay_stats: the replay failed: " << std::string(message, n) << '\n';
+    return 1;
+  } catch (const std::bad_alloc&) {
+    std::cerr << "replay_stats: out of memory\n";
     return 1;
   }
   std::cout.flush();

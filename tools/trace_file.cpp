@@ -171,9 +171,7 @@ Text textOf(const std::string& path, std::size_t index, const Json& value) {
   return Text::copyOf(s);
 }
 
-}  // namespace
-
-FileTrace readTraceFile(const std::string& path) {
+FileTrace readTraceFileOrThrow(const std::string& path) {
   const Json doc = [&] {
     std::string bytes = readBytes(path);
     if (isGzip(bytes)) bytes = gunzip(path, bytes);
@@ -208,6 +206,18 @@ FileTrace readTraceFile(const std::string& path) {
     }
   }
   return trace;
+}
+
+}  // namespace
+
+FileTrace readTraceFile(const std::string& path) {
+  try {
+    return readTraceFileOrThrow(path);
+  } catch (const std::bad_alloc&) {
+    // What the file holds did not fit in memory (a small gzip file can inflate to any size).
+    // Everything read so far is freed by now, so the refusal itself can be made.
+    refuse(path, "out of memory while reading the file");
+  }
 }
 
 FileTrace builtinTrace() {

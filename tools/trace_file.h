@@ -38,8 +38,8 @@ class TraceFileError : public std::runtime_error {
 
 // Reads and checks the whole file. Throws `TraceFileError` for a missing or unreadable file, bad
 // or truncated gzip data, malformed or truncated JSON, a missing or mistyped field, a position
-// that is not an integer or does not fit 32 bits, a text holding a byte outside ASCII, and a
-// non-empty "startContent".
+// that is not an integer or does not fit 32 bits, a text holding a byte outside ASCII, a
+// non-empty "startContent", and a file whose contents do not fit in memory.
 [[nodiscard]] FileTrace readTraceFile(const std::string& path);
 
 // The built-in table as a trace named "builtin", its texts referred to in place, not copied.

@@ -5,12 +5,16 @@ import gzip
 import hashlib
 import json
 import os
+import resource
 import subprocess
 import sys
 import tempfile
 import unittest
 
 REPLAY_STATS, DATA_FILE = sys.argv.pop(1), sys.argv.pop(1)
+# "sanitized" when replay_stats is built with the sanitizers, which cannot start with their
+# address space limited.
+SANITIZED = len(sys.argv) > 1 and sys.argv.pop(1) == "sanitized"
 
 
 def run(*args):
@@ -120,6 +124,23 @@ class TraceFile(unittest.TestCase):
         self.assertEqual(result.stderr.count("\n"), 1, result.stderr)
         self.assertIn("bad.json", result.stderr)
         self.assertIn("patch 1", result.stderr)
+
+    @unittest.skipIf(SANITIZED, "a sanitized build cannot run with its address space limited")
+    def test_file_inflating_beyond_memory_is_refused(self):
+        # 96 MiB of spaces inside the JSON, a gzip file of about 100 KiB, read with 64 MiB of
+        # address space: it cannot be held, and is refused in one line rather than aborting.
+        path = os.path.join(self.dir.name, "inflates.json.gz")
+        with gzip.open(path, "wb") as f:
+            f.write(b'{"startContent": "", "txns": [')
+            for _ in range(96):
+                f.write(b" " * (1 << 20))
+            f.write(b"]}")
+        limit = 64 << 20
+        result = subprocess.run(
+            [REPLAY_STATS, "--trace", path], capture_output=True, text=True,
+            preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit)))
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertEqual(result.stderr, f"replay_stats: {path}: out of memory while reading the file\n")
 
 
 if __name__ == "__main__":
