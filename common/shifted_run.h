@@ -1,5 +1,6 @@
 // `writeShiftedRun`: a run of line-break entries copied into a new array, each moved by one
-// character count, for a caller that has already shown every moved entry fits 32 bits.
+// character count, for a caller that has already shown every moved entry fits 32 bits; and
+// `writeShiftedFrom`, an array copied with the entries from a cut on moved.
 #pragma once
 
 #include <cstdint>
@@ -27,4 +28,33 @@
   }
 #endif
   for (std::int64_t j = 0; j < n; ++j) out[j] = source[j] + shift;
+}
+
+// out[j] = source[j], moved by `shift` where it is at least `from`, for 0 <= j < n. For a
+// strictly ascending array this is the array cut at the character `from` with nothing put
+// between the parts: the entries before the cut copied, the rest moved by the characters put in
+// (a break on the cut's own character goes with the part after it). Every entry is compared with
+// `from` rather than the cut searched for, so no step waits on another. Four entries at a time
+// where the machine has 128-bit integer vectors, the last four once more, overlapping (they are
+// written again with the same values). Requires 0 < from, every moved entry to fit 32 bits and
+// [out, out + n) not to overlap the source.
+[[gnu::always_inline]] inline void writeShiftedFrom(std::int32_t* out, const std::int32_t* source,
+                                                    std::int64_t n, std::int32_t from,
+                                                    std::int32_t shift) noexcept {
+#if defined(__SSE2__)
+  if (n >= 4) {
+    // source[j] >= from is source[j] > from - 1, which 0 < from keeps within 32 bits.
+    const __m128i belowCut = _mm_set1_epi32(from - 1);
+    const __m128i shifts = _mm_set1_epi32(shift);
+    auto writeFour = [&](std::int64_t at) {
+      const __m128i entries = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + at));
+      const __m128i moved = _mm_and_si128(_mm_cmpgt_epi32(entries, belowCut), shifts);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_add_epi32(entries, moved));
+    };
+    for (std::int64_t j = 0; j + 4 <= n; j += 4) writeFour(j);
+    writeFour(n - 4);
+    return;
+  }
+#endif
+  for (std::int64_t j = 0; j < n; ++j) out[j] = source[j] + (source[j] >= from ? shift : 0);
 }

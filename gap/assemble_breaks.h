@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
+#include "common/failure.h"
 #include "common/line_break_array.h"
+#include "common/shifted_run.h"
 #include "gap/break_recipe.h"
 #include "gap/break_runs.h"
 
@@ -41,6 +44,23 @@
   copyBreakRun(out, a.data(), head);
   addNonNegativeBreakRun(out + head, m.data(), m.count(), s1);
   addNonNegativeBreakRun(out + head + m.count(), a.data() + head, a.count() - head, s2);
+  return result;
+}
+
+// assembleSpliceInside(count, k, a, m, s1, s2) for a middle array m with no entries, where k
+// is splitIndex(a, s1): the entries of `a` below s1 (the cut) copied, the others moved by s2, and
+// k itself never needed. Requires count = len(a) >= 1, s1 >= 1 and s2 >= 0; as there, a sum
+// outside 32 bits raises `Overflow`.
+[[nodiscard, gnu::always_inline]] inline LineBreaks assembleSpliceOfNoBreaks(std::int32_t count,
+                                                                             const LineBreaks& a,
+                                                                             std::int32_t s1,
+                                                                             std::int32_t s2) {
+  // The array ascends, so when its last entry moves within 32 bits every entry does.
+  if (a.data()[count - 1] > std::numeric_limits<std::int32_t>::max() - s2) [[unlikely]]
+    raiseOverflow();
+  std::int32_t* out;
+  LineBreaks result = LineBreaks::allocate(count, out);
+  writeShiftedFrom(out, a.data(), count, s1, s2);
   return result;
 }
 

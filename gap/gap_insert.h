@@ -130,7 +130,9 @@ template <class Probe>
 
 // The array of the *one piece* cut of S at f (1 <= f <= len(S) - 1) for the text, which
 // passed the test with `count` = len(S.breaks) + t. splitIndex gives -1 <= k < len(S.breaks),
-// so with count = len(S.breaks) + t every read of the splice lies inside its source.
+// so with count = len(S.breaks) + t every read of the splice lies inside its source. A text
+// with no line break (nearly every typed character) puts no entry between the two parts, and
+// its splice is made without looking for k.
 template <class Probe>
 [[nodiscard, gnu::always_inline]] inline LineBreaks onePieceBreaks(const LineBreaks& sBreaks,
                                                                    std::int32_t f,
@@ -140,6 +142,8 @@ template <class Probe>
                                                                    Probe& probe) {
   if (sBreaks.count() > 0) [[likely]] {
     probe.assembly(BreakRecipeKind::Splice, count);
+    if (textBreaks.count() == 0) [[likely]]
+      return assembleSpliceOfNoBreaks(count, sBreaks, f, n);
     return assembleSpliceInside(count, splitIndex(sBreaks, f), sBreaks, textBreaks, f, n);
   }
   probe.assembly(BreakRecipeKind::ShiftUp, textBreaks.count());

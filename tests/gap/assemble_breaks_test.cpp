@@ -109,4 +109,34 @@ TEST(GapBreakAssembly, EntryOrIndexOutside32BitsFailsWithOverflow) {
   EXPECT_EQ(failureOf(1, BreakRecipe::tailAfter(Max, one, 0)), FailureKind::Overflow);
 }
 
+// The one-piece cut of an array for a text without line breaks, made without its split index,
+// against the Splice recipe given that index: every array length around the vector width, every
+// cut from the first character to past the last entry (a break on the cut's own character goes
+// with the part after it), and the sum past 32 bits that the recipe fails on too.
+TEST(GapBreakAssembly, SpliceOfATextWithoutBreaksMatchesTheRecipe) {
+  const LineBreaks none;
+  for (std::int32_t count = 1; count <= 13; ++count) {
+    Entries entries;
+    for (std::int32_t j = 0; j < count; ++j) entries.push_back(2 + 3 * j);  // 2, 5, 8, ...
+    const LineBreaks a = arrayOf(entries);
+    for (std::int32_t f = 1; f <= entries.back() + 2; ++f) {
+      SCOPED_TRACE(testing::Message() << count << " entries, cut at " << f);
+      std::int32_t k = -1;  // the last entry before the cut
+      while (k + 1 < count && entries[static_cast<std::size_t>(k + 1)] < f) ++k;
+      EXPECT_EQ(entriesOf(assembleSpliceOfNoBreaks(count, a, f, 4)),
+                entriesOf(assembleBreaks(count, BreakRecipe::splice(k, a, none, f, 4))));
+    }
+  }
+  constexpr std::int32_t Max = std::numeric_limits<std::int32_t>::max();
+  const LineBreaks high = arrayOf({1, Max - 3});
+  EXPECT_EQ(entriesOf(assembleSpliceOfNoBreaks(2, high, 2, 3)), (Entries{1, Max}));
+  EXPECT_EQ(failureOf(2, BreakRecipe::splice(0, high, none, 2, 4)), FailureKind::Overflow);
+  try {
+    (void)assembleSpliceOfNoBreaks(2, high, 2, 4);
+    ADD_FAILURE() << "no failure raised";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.kind(), FailureKind::Overflow);
+  }
+}
+
 }  // namespace
