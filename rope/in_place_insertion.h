@@ -130,9 +130,7 @@ template <class Probe>
       const Leaf& leaf = static_cast<const Leaf&>(*at);
       if (!takesM1KeepingShape(leaf, p, m, h, parent, wentRight)) break;
       ins.probe.leafCase(LeafCase::M1);
-      const std::int32_t b =
-          entriesBelow(leaf.lineBreaks.data(), leaf.lineBreaks.count(), p);
-      leaf_detail::LeafContent joined = leaf_detail::joinedInside(leaf, p, b, ins);
+      leaf_detail::LeafContent joined = leaf_detail::joinedInside(leaf, p, ins);
       Leaf& target = const_cast<Leaf&>(leaf);
       target.text = std::move(joined.text);
       target.lineBreaks = std::move(joined.lineBreaks);

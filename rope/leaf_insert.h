@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "common/ascending_search.h"
+#include "common/shifted_run.h"
 #include "common/text_join.h"
 #include "rope/break_runs.h"
 #include "rope/char_copy.h"
@@ -47,10 +48,12 @@ struct LeafContent {
 // The text and array of M1, built inline. They are the texts the shared helpers make --
 // T[0, p) and T[p, n) cut as new texts, T[0, p) joined with s, then that result with T[p, n) --
 // with their checks hoisted: here every length is positive and every sum within the fit limit,
-// and so is every shifted entry, since entries lie inside their texts.
+// and so is every shifted entry, since entries lie inside their texts. A text with no line break
+// (nearly every typed character) puts no entry between the parts of L, whose array is then made
+// without counting the b entries before the cut.
 // Requires 0 < p < n, m > 0 and the fit test on n + m characters and k + h entries passed.
 [[gnu::always_inline]] inline LeafContent joinedInside(const Leaf& leaf, std::int32_t p,
-                                                       std::int32_t b, const Insertion& ins) {
+                                                       const Insertion& ins) {
   const std::int32_t m = ins.chars;
   const std::int32_t h = ins.entries;
   const std::int32_t n = leaf.text.length();
@@ -81,22 +84,28 @@ struct LeafContent {
   }
   std::int32_t* entries;
   LineBreaks breaks = LineBreaks::allocate(k + h, entries);
-  writeShiftedRun(entries, lEntries, b, 0);
-  writeShiftedRun(entries + b, iEntries, h, p);
-  writeShiftedRun(entries + b + h, lEntries + b, k - b, m);
+  if (h == 0) [[likely]] {
+    writeShiftedFrom(entries, lEntries, k, p, m);
+  } else {
+    const std::int32_t b = entriesBelow(lEntries, k, p);
+    writeShiftedRun(entries, lEntries, b, 0);
+    writeShiftedRun(entries + b, iEntries, h, p);
+    writeShiftedRun(entries + b + h, lEntries + b, k - b, m);
+  }
   return {std::move(text), std::move(breaks)};
 }
 
 // M1, the case of nearly every insertion, inline; an empty s (which the helpers would share
 // rather than copy) takes the helpers themselves.
 // Requires 0 < p < n and the fit test on n + m characters and k + h entries passed.
-[[gnu::always_inline]] inline void joinInside(const Leaf& leaf, std::int32_t p, std::int32_t b,
+[[gnu::always_inline]] inline void joinInside(const Leaf& leaf, std::int32_t p,
                                               const Insertion& ins, InsertResult& out) {
   if (ins.chars <= 0) [[unlikely]] {
+    const std::int32_t b = entriesBelow(leaf.lineBreaks.data(), leaf.lineBreaks.count(), p);
     out = joinInsideByHelpers(leaf, p, b, ins);
     return;
   }
-  LeafContent joined = joinedInside(leaf, p, b, ins);
+  LeafContent joined = joinedInside(leaf, p, ins);
   out.outcome = InsertOutcome::SameShape;
   out.node = makeLeaf(std::move(joined.text), std::move(joined.lineBreaks));
 }
@@ -129,12 +138,12 @@ template <class Probe>
   const std::int32_t h = ins.entries;
   if (position > 0 && position < n) [[likely]] {
     const std::int32_t p = position;
-    const std::int32_t b = entriesBelow(leaf.lineBreaks.data(), k, p);
     if (fitsInLeaf(n, m, k, h)) [[likely]] {
       ins.probe.leafCase(LeafCase::M1);
-      joinInside(leaf, p, b, ins, out);
+      joinInside(leaf, p, ins, out);
       return;
     }
+    const std::int32_t b = entriesBelow(leaf.lineBreaks.data(), k, p);
     if (fitsInLeaf(p, m, b, h)) {
       ins.probe.leafCase(LeafCase::M2);
       out = splitJoiningBefore(leaf, p, b, ins);
