@@ -45,10 +45,12 @@ struct LeafContent {
   LineBreaks lineBreaks;
 };
 
-// The text and array of M1, built inline. They are the texts the shared helpers make --
-// T[0, p) and T[p, n) cut as new texts, T[0, p) joined with s, then that result with T[p, n) --
-// with their checks hoisted: here every length is positive and every sum within the fit limit,
-// and so is every shifted entry, since entries lie inside their texts. A text with no line break
+// The text and array of M1, built inline, by the copies the shared helpers make: T[0, p) and
+// T[p, n) cut as texts of their own, T[0, p) joined with s, then that result with T[p, n). The
+// three texts that live only until the leaf's text is made are kept in buffers on the stack
+// rather than in blocks of their own (the fit test bounds each by `LeafCharLimit`), and the
+// checks are hoisted: here every length is positive and every sum within the fit limit, and so
+// is every shifted entry, since entries lie inside their texts. A text with no line break
 // (nearly every typed character) puts no entry between the parts of L, whose array is then made
 // without counting the b entries before the cut.
 // Requires 0 < p < n, m > 0 and the fit test on n + m characters and k + h entries passed.
@@ -64,11 +66,9 @@ struct LeafContent {
   const std::int32_t* const lEntries = leaf.lineBreaks.data();
   const std::int32_t* const iEntries = ins.lineBreaks.data();
 
-  char* frontChars;
-  Text front = Text::allocate(p + m, frontChars);
+  alignas(32) char frontChars[LeafCharLimit];  // T[0, p) ++ s: p + m < n + m <= LeafCharLimit
   {
-    char* headChars;
-    const Text head = Text::allocate(p, headChars);  // T[0, p)
+    alignas(32) char headChars[LeafCharLimit];  // T[0, p)
     copyBytes(headChars, tChars, static_cast<std::size_t>(p));
     copyBytes(frontChars, headChars, static_cast<std::size_t>(p));  // T[0, p) ++ s
     copyChars(frontChars + p, sChars, static_cast<std::size_t>(m));
@@ -76,8 +76,7 @@ struct LeafContent {
   char* chars;
   Text text = Text::allocate(n + m, chars);
   {
-    char* tailChars;
-    const Text tail = Text::allocate(q, tailChars);  // T[p, n)
+    alignas(32) char tailChars[LeafCharLimit];  // T[p, n): n - p < n <= LeafCharLimit
     copyBytes(tailChars, tChars + p, static_cast<std::size_t>(q));
     copyBytes(chars, frontChars, static_cast<std::size_t>(p + m));  // (T[0, p) ++ s) ++ T[p, n)
     copyBytes(chars + p + m, tailChars, static_cast<std::size_t>(q));
