@@ -10,6 +10,7 @@
 #include "common/shifted_run.h"
 #include "gap/break_recipe.h"
 #include "gap/break_runs.h"
+#include "gap/split_index.h"
 
 // A new array of exactly `count` entries; entry i is the recipe's value for i (see
 // break_recipe.h), computed for i = 0, 1, ... in that order with one allocation and no
@@ -29,38 +30,33 @@
 [[gnu::cold, gnu::noinline]] void fillBreaksChecked(std::int32_t* out, std::int32_t count,
                                                      const BreakRecipe& recipe);
 
-// assembleBreaks(count, BreakRecipe::splice(k, a, m, s1, s2)) for a caller that has shown
-// count = len(a) + len(m) >= 1, -1 <= k < len(a) and s1, s2 >= 0 (the *one piece* cut): every
-// read then lies inside its source, and nothing is left to test but the sums.
+// assembleBreaks(count, BreakRecipe::splice(splitIndex(a, s1), a, m, s1, s2)) for a caller that
+// has shown count = len(a) + len(m) >= 1, 1 <= s1, 0 <= s2 and s1 + s2 within 32 bits (the
+// *one piece* cut at s1): splitIndex then gives -1 <= k < len(a), every read lies inside its
+// source, and nothing is left to test but the sums. When m has no entry (nearly every typed
+// character) nothing goes between the parts, and k is not needed: each entry of `a` is compared
+// with the cut instead, those below it copied and the others moved by s2.
 [[nodiscard, gnu::always_inline]] inline LineBreaks assembleSpliceInside(std::int32_t count,
-                                                                         std::int32_t k,
                                                                          const LineBreaks& a,
                                                                          const LineBreaks& m,
                                                                          std::int32_t s1,
                                                                          std::int32_t s2) {
   std::int32_t* out;
+  if (m.count() == 0) [[likely]] {
+    // The last entry is the largest, so when it moves within 32 bits every entry does; and one
+    // that would leave them exceeds max - s2 >= s1, so it is one that moves.
+    const std::int32_t last = a.data()[count - 1];
+    if (last > std::numeric_limits<std::int32_t>::max() - s2) [[unlikely]]
+      raiseOverflow();
+    LineBreaks result = LineBreaks::allocate(count, out);
+    writeShiftedFrom(out, a.data(), count, s1, s2);
+    return result;
+  }
   LineBreaks result = LineBreaks::allocate(count, out);
-  const std::int32_t head = k + 1;
+  const std::int32_t head = splitIndex(a, s1) + 1;
   copyBreakRun(out, a.data(), head);
   addNonNegativeBreakRun(out + head, m.data(), m.count(), s1);
   addNonNegativeBreakRun(out + head + m.count(), a.data() + head, a.count() - head, s2);
-  return result;
-}
-
-// assembleSpliceInside(count, k, a, m, s1, s2) for a middle array m with no entries, where k
-// is splitIndex(a, s1): the entries of `a` below s1 (the cut) copied, the others moved by s2, and
-// k itself never needed. Requires count = len(a) >= 1, s1 >= 1 and s2 >= 0; as there, a sum
-// outside 32 bits raises `Overflow`.
-[[nodiscard, gnu::always_inline]] inline LineBreaks assembleSpliceOfNoBreaks(std::int32_t count,
-                                                                             const LineBreaks& a,
-                                                                             std::int32_t s1,
-                                                                             std::int32_t s2) {
-  // The array ascends, so when its last entry moves within 32 bits every entry does.
-  if (a.data()[count - 1] > std::numeric_limits<std::int32_t>::max() - s2) [[unlikely]]
-    raiseOverflow();
-  std::int32_t* out;
-  LineBreaks result = LineBreaks::allocate(count, out);
-  writeShiftedFrom(out, a.data(), count, s1, s2);
   return result;
 }
 

@@ -1,4 +1,4 @@
-// `insert`: one text into a `GapBuffer` at a character position; `splitIndex`.
+// `insert`: one text into a `GapBuffer` at a character position.
 //
 // At the gap only the piece before the gap is touched. Elsewhere the gap walks piece by piece
 // towards the position, every piece it passes changing sides (and joining its new neighbour
@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <utility>
 
-#include "common/ascending_search.h"
 #include "common/checked.h"
 #include "common/line_break_array.h"
 #include "common/text.h"
@@ -24,22 +23,8 @@
 #include "gap/break_recipe.h"
 #include "gap/gap_buffer.h"
 #include "gap/gap_probe.h"
+#include "gap/split_index.h"
 #include "gap/splice_text.h"
-
-// The index of the last entry of `breaks` smaller than `f`, or -1 when there is none: the
-// binary search for f - 1 whose exact hit belongs to the prefix (a break on the prefix's last
-// character is the prefix's), answered as the number of entries at most f - 1, less one.
-[[nodiscard]] inline std::int32_t splitIndex(const LineBreaks& breaks, std::int32_t f) {
-  const std::int32_t count = breaks.count();
-  if (count == 0) return -1;
-  const std::int32_t sought = checkedSub(f, 1);
-#pragma GCC diagnostic push
-  // Inlined with the shared empty array, whose count is not visible here, the compiler would
-  // warn about a read that the count 0 never lets happen.
-#pragma GCC diagnostic ignored "-Warray-bounds"
-  return entriesAtMost(breaks.data(), count, sought) - 1;
-#pragma GCC diagnostic pop
-}
 
 namespace gap_detail {
 
@@ -129,10 +114,8 @@ template <class Probe>
 }
 
 // The array of the *one piece* cut of S at f (1 <= f <= len(S) - 1) for the text, which
-// passed the test with `count` = len(S.breaks) + t. splitIndex gives -1 <= k < len(S.breaks),
-// so with count = len(S.breaks) + t every read of the splice lies inside its source. A text
-// with no line break (nearly every typed character) puts no entry between the two parts, and
-// its splice is made without looking for k.
+// passed the test with `count` = len(S.breaks) + t; the test also bounds f + n by
+// JoinCharLimit.
 template <class Probe>
 [[nodiscard, gnu::always_inline]] inline LineBreaks onePieceBreaks(const LineBreaks& sBreaks,
                                                                    std::int32_t f,
@@ -142,9 +125,7 @@ template <class Probe>
                                                                    Probe& probe) {
   if (sBreaks.count() > 0) [[likely]] {
     probe.assembly(BreakRecipeKind::Splice, count);
-    if (textBreaks.count() == 0) [[likely]]
-      return assembleSpliceOfNoBreaks(count, sBreaks, f, n);
-    return assembleSpliceInside(count, splitIndex(sBreaks, f), sBreaks, textBreaks, f, n);
+    return assembleSpliceInside(count, sBreaks, textBreaks, f, n);
   }
   probe.assembly(BreakRecipeKind::ShiftUp, textBreaks.count());
   return assembleShiftUp(textBreaks.count(), textBreaks, f);

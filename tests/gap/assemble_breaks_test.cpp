@@ -123,16 +123,16 @@ TEST(GapBreakAssembly, SpliceOfATextWithoutBreaksMatchesTheRecipe) {
       SCOPED_TRACE(testing::Message() << count << " entries, cut at " << f);
       std::int32_t k = -1;  // the last entry before the cut
       while (k + 1 < count && entries[static_cast<std::size_t>(k + 1)] < f) ++k;
-      EXPECT_EQ(entriesOf(assembleSpliceOfNoBreaks(count, a, f, 4)),
+      EXPECT_EQ(entriesOf(assembleSpliceInside(count, a, none, f, 4)),
                 entriesOf(assembleBreaks(count, BreakRecipe::splice(k, a, none, f, 4))));
     }
   }
   constexpr std::int32_t Max = std::numeric_limits<std::int32_t>::max();
   const LineBreaks high = arrayOf({1, Max - 3});
-  EXPECT_EQ(entriesOf(assembleSpliceOfNoBreaks(2, high, 2, 3)), (Entries{1, Max}));
+  EXPECT_EQ(entriesOf(assembleSpliceInside(2, high, none, 2, 3)), (Entries{1, Max}));
   EXPECT_EQ(failureOf(2, BreakRecipe::splice(0, high, none, 2, 4)), FailureKind::Overflow);
   try {
-    (void)assembleSpliceOfNoBreaks(2, high, 2, 4);
+    (void)assembleSpliceInside(2, high, none, 2, 4);
     ADD_FAILURE() << "no failure raised";
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.kind(), FailureKind::Overflow);
