@@ -9,52 +9,67 @@
 #include <emmintrin.h>
 #endif
 
-// out[j] = source[j] + shift for 0 <= j < n. Four entries at a time where the machine has
-// 128-bit integer vectors: the last four of a run of four or more are written once more,
-// overlapping, with the values they already hold, instead of a loop over the one to three left
-// over. Requires every sum to fit 32 bits and [out, out + n) not to overlap the source.
-[[gnu::always_inline]] inline void writeShiftedRun(std::int32_t* out, const std::int32_t* source,
-                                                   std::int64_t n, std::int32_t shift) noexcept {
+namespace shifted_run_detail {
+
+// out[j] = one(source[j]) for 0 <= j < n. Four entries at a time where the machine has 128-bit
+// integer vectors (`four` gives the same for four lanes): the last four of a run of four or more
+// are written once more, overlapping, with the values they already hold, instead of a loop over
+// the one to three left over. Requires [out, out + n) not to overlap the source.
+template <class Four, class One>
+[[gnu::always_inline]] inline void writeRun(std::int32_t* out, const std::int32_t* source,
+                                            std::int64_t n, Four four, One one) noexcept {
 #if defined(__SSE2__)
   if (n >= 4) {
-    const __m128i shifts = _mm_set1_epi32(shift);
     auto writeFour = [&](std::int64_t at) {
       const __m128i entries = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + at));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_add_epi32(entries, shifts));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), four(entries));
     };
     for (std::int64_t j = 0; j + 4 <= n; j += 4) writeFour(j);
     writeFour(n - 4);
     return;
   }
+#else
+  (void)four;
 #endif
-  for (std::int64_t j = 0; j < n; ++j) out[j] = source[j] + shift;
+  for (std::int64_t j = 0; j < n; ++j) out[j] = one(source[j]);
+}
+
+}  // namespace shifted_run_detail
+
+// out[j] = source[j] + shift for 0 <= j < n. Requires every sum to fit 32 bits and
+// [out, out + n) not to overlap the source.
+[[gnu::always_inline]] inline void writeShiftedRun(std::int32_t* out, const std::int32_t* source,
+                                                   std::int64_t n, std::int32_t shift) noexcept {
+#if defined(__SSE2__)
+  const __m128i shifts = _mm_set1_epi32(shift);
+  auto four = [shifts](__m128i entries) { return _mm_add_epi32(entries, shifts); };
+#else
+  auto four = nullptr;
+#endif
+  shifted_run_detail::writeRun(out, source, n, four,
+                               [shift](std::int32_t entry) { return entry + shift; });
 }
 
 // out[j] = source[j], moved by `shift` where it is at least `from`, for 0 <= j < n. For a
 // strictly ascending array this is the array cut at the character `from` with nothing put
 // between the parts: the entries before the cut copied, the rest moved by the characters put in
 // (a break on the cut's own character goes with the part after it). Every entry is compared with
-// `from` rather than the cut searched for, so no step waits on another. Four entries at a time
-// where the machine has 128-bit integer vectors, the last four once more, overlapping (they are
-// written again with the same values). Requires 0 < from, every moved entry to fit 32 bits and
-// [out, out + n) not to overlap the source.
+// `from` rather than the cut searched for, so no step waits on another. Requires 0 < from,
+// every moved entry to fit 32 bits and [out, out + n) not to overlap the source.
 [[gnu::always_inline]] inline void writeShiftedFrom(std::int32_t* out, const std::int32_t* source,
                                                     std::int64_t n, std::int32_t from,
                                                     std::int32_t shift) noexcept {
 #if defined(__SSE2__)
-  if (n >= 4) {
-    // source[j] >= from is source[j] > from - 1, which 0 < from keeps within 32 bits.
-    const __m128i belowCut = _mm_set1_epi32(from - 1);
-    const __m128i shifts = _mm_set1_epi32(shift);
-    auto writeFour = [&](std::int64_t at) {
-      const __m128i entries = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + at));
-      const __m128i moved = _mm_and_si128(_mm_cmpgt_epi32(entries, belowCut), shifts);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_add_epi32(entries, moved));
-    };
-    for (std::int64_t j = 0; j + 4 <= n; j += 4) writeFour(j);
-    writeFour(n - 4);
-    return;
-  }
+  // entry >= from is entry > from - 1, which 0 < from keeps within 32 bits.
+  const __m128i belowCut = _mm_set1_epi32(from - 1);
+  const __m128i shifts = _mm_set1_epi32(shift);
+  auto four = [belowCut, shifts](__m128i entries) {
+    return _mm_add_epi32(entries, _mm_and_si128(_mm_cmpgt_epi32(entries, belowCut), shifts));
+  };
+#else
+  auto four = nullptr;
 #endif
-  for (std::int64_t j = 0; j < n; ++j) out[j] = source[j] + (source[j] >= from ? shift : 0);
+  shifted_run_detail::writeRun(out, source, n, four, [from, shift](std::int32_t entry) {
+    return entry + (entry >= from ? shift : 0);
+  });
 }
