@@ -253,7 +253,8 @@ template <class Probe>
   toBreaks.pushFront(fromBreaks.takeFirst());
 }
 
-// Kept out of line: most insertions move the gap, and the dispatch in front of both stays small.
+// Kept out of line: most insertions cut the piece next to the gap, and the dispatch in front of
+// them stays small.
 template <class Probe>
 [[gnu::noinline]] void insertAtGap(GapBuffer& buffer, const Text& text,
                                    const LineBreaks& textBreaks, Probe& probe) {
@@ -279,10 +280,18 @@ template <class Probe>
   buffer.lineCount = lineCount;
 }
 
-// Out of line, each on its own: the dispatch in `insertInPlace` stays small.
+// The walks below move the gap towards the position, piece by piece, for as long as the position
+// lies beyond the piece next to the gap on that side; each piece passed changes sides. A walk
+// places the text itself where the position turns out to be the far boundary of a piece, or
+// beyond the whole text, and returns false; it returns true, with `cursor` and `lineCount` those
+// of the gap where it stopped, when the position lies strictly inside S, the piece next to the
+// gap, which the caller then cuts. Out of line: most insertions fall inside the piece next to the
+// gap, and the dispatch in front of them stays small.
+
 template <class Probe>
-[[gnu::noinline]] void moveGapRight(GapBuffer& buffer, std::int32_t position, const Text& text,
-                  const LineBreaks& textBreaks, Probe& probe) {
+[[nodiscard, gnu::noinline]] bool walkGapRight(GapBuffer& buffer, std::int32_t position,
+                                               const Text& text, const LineBreaks& textBreaks,
+                                               Probe& probe) {
   std::int32_t cursor = buffer.cursor;
   std::int32_t lineCount = buffer.lineCount;
   TextList& leftTexts = buffer.leftTexts;
@@ -298,7 +307,7 @@ template <class Probe>
       rightBreaks.pushFront(textBreaks);
       buffer.cursor = cursor;
       buffer.lineCount = lineCount;
-      return;
+      return false;
     }
     end = checkedAdd(cursor, rightTexts.first().length());
     if (end >= position) break;
@@ -311,54 +320,17 @@ template <class Probe>
   }
   buffer.cursor = cursor;
   buffer.lineCount = lineCount;
-
-  if (end == position) {
-    // The position is the end of S: the text goes right after it; the gap stays before S.
-    placeBehindFirst(rightTexts, rightBreaks, text, textBreaks, false, GapPath::RightEndJoin,
-                     GapPath::RightEndNew, probe);
-    return;
-  }
-  const Text& sText = rightTexts.first();
-  const LineBreaks& sBreaks = rightBreaks.first();
-
-  // The position lies strictly inside S, the piece after the gap.
-  const std::int32_t f = checkedSub(position, cursor);
-  const std::int32_t n = text.length();
-  const std::int32_t t = textBreaks.count();
-  if (const std::int32_t count = onePieceCount(sText, sBreaks, n, t); count >= 0) [[likely]] {
-    // One piece replaces S; the gap stays before it.
-    probe.path(GapPath::RightCutOne);
-    // 1 <= f <= len(S) - 1, and the test bounds the length by JoinCharLimit.
-    Text joined = spliceTextInside(sText, f, text);
-    LineBreaks joinedBreaks = onePieceBreaks(sBreaks, f, textBreaks, n, count, probe);
-    rightTexts.replaceFirst(std::move(joined));
-    rightBreaks.replaceFirst(std::move(joinedBreaks));
-    return;
-  }
-  CutPieces cut = cutPieceApart(sText, sBreaks, f, text, textBreaks, probe);
-  // Moving right, lineCount counts the breaks before S.
-  const GapPlace place =
-      placeAfterCut(cut, position, n, t, lineCount, GapPath::RightCutPrefix, probe);
-  // The piece ending at the cut goes before the gap (the new piece after it, for three
-  // pieces); the piece starting at the cut replaces S.
-  leftTexts.pushFront(std::move(cut.before));
-  leftBreaks.pushFront(std::move(cut.beforeBreaks));
-  if (cut.rule == CutRule::ThreePieces) {
-    leftTexts.pushFront(text);
-    leftBreaks.pushFront(textBreaks);
-  }
-  rightTexts.replaceFirst(std::move(cut.after));
-  rightBreaks.replaceFirst(std::move(cut.afterBreaks));
-  buffer.cursor = place.cursor;
-  buffer.lineCount = place.lineCount;
+  if (end > position) return true;
+  // The position is the end of S: the text goes right after it; the gap stays before S.
+  placeBehindFirst(rightTexts, rightBreaks, text, textBreaks, false, GapPath::RightEndJoin,
+                   GapPath::RightEndNew, probe);
+  return false;
 }
 
-// Out of line, each on its own: the dispatch in `insertInPlace` stays small.
 template <class Probe>
-[[gnu::noinline]] void moveGapLeft(GapBuffer& buffer, std::int32_t position, const Text& text,
-                 const LineBreaks& textBreaks, Probe& probe) {
-  const std::int32_t n = text.length();
-  const std::int32_t t = textBreaks.count();
+[[nodiscard, gnu::noinline]] bool walkGapLeft(GapBuffer& buffer, std::int32_t position,
+                                              const Text& text, const LineBreaks& textBreaks,
+                                              Probe& probe) {
   std::int32_t cursor = buffer.cursor;
   std::int32_t lineCount = buffer.lineCount;
   TextList& leftTexts = buffer.leftTexts;
@@ -372,9 +344,9 @@ template <class Probe>
       probe.path(GapPath::LeftBeforeStart);
       leftTexts.pushFront(text);
       leftBreaks.pushFront(textBreaks);
-      buffer.cursor = n;
-      buffer.lineCount = t;
-      return;
+      buffer.cursor = text.length();
+      buffer.lineCount = textBreaks.count();
+      return false;
     }
     start = checkedSub(cursor, leftTexts.first().length());
     if (position >= start) break;
@@ -385,53 +357,132 @@ template <class Probe>
     cursor = start;
     lineCount = checkedSub(lineCount, sCount);
   }
-
-  if (position == start) {
-    // The position is the start of S: the text goes right before it; the gap stays after S.
-    buffer.cursor = checkedAdd(cursor, n);
-    buffer.lineCount = checkedAdd(lineCount, t);
-    placeBehindFirst(leftTexts, leftBreaks, text, textBreaks, true, GapPath::LeftStartJoin,
-                     GapPath::LeftStartNew, probe);
-    return;
+  if (position > start) {
+    buffer.cursor = cursor;
+    buffer.lineCount = lineCount;
+    return true;
   }
-  const Text& sText = leftTexts.first();
-  const LineBreaks& sBreaks = leftBreaks.first();
+  // The position is the start of S: the text goes right before it; the gap stays after S.
+  buffer.cursor = checkedAdd(cursor, text.length());
+  buffer.lineCount = checkedAdd(lineCount, textBreaks.count());
+  placeBehindFirst(leftTexts, leftBreaks, text, textBreaks, true, GapPath::LeftStartJoin,
+                   GapPath::LeftStartNew, probe);
+  return false;
+}
 
-  // The position lies strictly inside S, the piece before the gap.
-  const std::int32_t f = checkedSub(position, start);
-  if (const std::int32_t count = onePieceCount(sText, sBreaks, n, t); count >= 0) [[likely]] {
-    // One piece replaces S; the gap stays after it.
-    probe.path(GapPath::LeftCutOne);
-    // 1 <= f <= len(S) - 1, and the test bounds the length by JoinCharLimit.
-    Text joined = spliceTextInside(sText, f, text);
-    LineBreaks joinedBreaks = onePieceBreaks(sBreaks, f, textBreaks, n, count, probe);
-    const std::int32_t newCursor = checkedAdd(cursor, n);
-    const std::int32_t newLineCount = checkedAdd(lineCount, t);
-    leftTexts.replaceFirst(std::move(joined));
-    leftBreaks.replaceFirst(std::move(joinedBreaks));
-    buffer.cursor = newCursor;
-    buffer.lineCount = newLineCount;
-    return;
-  }
-  CutPieces cut = cutPieceApart(sText, sBreaks, f, text, textBreaks, probe);
-  // Moving left, lineCount includes the breaks of S; without them it counts those before S.
-  // (Both counts are non-negative, so their difference cannot leave 32 bits; the one-piece cut
-  // above, which keeps S's breaks on the same side, has no need of it.)
-  const std::int32_t breaksBeforeS = lineCount - sBreaks.count();
-  const GapPlace place =
-      placeAfterCut(cut, position, n, t, breaksBeforeS, GapPath::LeftCutPrefix, probe);
-  // The piece ending at the cut replaces S (the new piece in front of it, for three pieces);
-  // the piece starting at the cut goes after the gap.
-  leftTexts.replaceFirst(std::move(cut.before));
-  leftBreaks.replaceFirst(std::move(cut.beforeBreaks));
+// The cuts of S when the *one piece* test has failed, S being the piece after the gap (the
+// first) or before it (the second), at f (1 <= f <= len(S) - 1). Out of line: they are rare.
+
+template <class Probe>
+[[gnu::noinline]] void cutApartAfterGap(GapBuffer& buffer, std::int32_t position, std::int32_t f,
+                                        const Text& text, const LineBreaks& textBreaks,
+                                        Probe& probe) {
+  CutPieces cut = cutPieceApart(buffer.rightTexts.first(), buffer.rightBreaks.first(), f, text,
+                                textBreaks, probe);
+  // Moving right, lineCount counts the breaks before S.
+  const GapPlace place = placeAfterCut(cut, position, text.length(), textBreaks.count(),
+                                       buffer.lineCount, GapPath::RightCutPrefix, probe);
+  // The piece ending at the cut goes before the gap (the new piece after it, for three
+  // pieces); the piece starting at the cut replaces S.
+  buffer.leftTexts.pushFront(std::move(cut.before));
+  buffer.leftBreaks.pushFront(std::move(cut.beforeBreaks));
   if (cut.rule == CutRule::ThreePieces) {
-    leftTexts.pushFront(text);
-    leftBreaks.pushFront(textBreaks);
+    buffer.leftTexts.pushFront(text);
+    buffer.leftBreaks.pushFront(textBreaks);
   }
-  rightTexts.pushFront(std::move(cut.after));
-  rightBreaks.pushFront(std::move(cut.afterBreaks));
+  buffer.rightTexts.replaceFirst(std::move(cut.after));
+  buffer.rightBreaks.replaceFirst(std::move(cut.afterBreaks));
   buffer.cursor = place.cursor;
   buffer.lineCount = place.lineCount;
+}
+
+template <class Probe>
+[[gnu::noinline]] void cutApartBeforeGap(GapBuffer& buffer, std::int32_t position, std::int32_t f,
+                                         const Text& text, const LineBreaks& textBreaks,
+                                         Probe& probe) {
+  const LineBreaks& sBreaks = buffer.leftBreaks.first();
+  CutPieces cut = cutPieceApart(buffer.leftTexts.first(), sBreaks, f, text, textBreaks, probe);
+  // Moving left, lineCount includes the breaks of S; without them it counts those before S.
+  // (Both counts are non-negative, so their difference cannot leave 32 bits; the one-piece cut,
+  // which keeps S's breaks on the same side, has no need of it.)
+  const std::int32_t breaksBeforeS = buffer.lineCount - sBreaks.count();
+  const GapPlace place = placeAfterCut(cut, position, text.length(), textBreaks.count(),
+                                       breaksBeforeS, GapPath::LeftCutPrefix, probe);
+  // The piece ending at the cut replaces S (the new piece in front of it, for three pieces);
+  // the piece starting at the cut goes after the gap.
+  buffer.leftTexts.replaceFirst(std::move(cut.before));
+  buffer.leftBreaks.replaceFirst(std::move(cut.beforeBreaks));
+  if (cut.rule == CutRule::ThreePieces) {
+    buffer.leftTexts.pushFront(text);
+    buffer.leftBreaks.pushFront(textBreaks);
+  }
+  buffer.rightTexts.pushFront(std::move(cut.after));
+  buffer.rightBreaks.pushFront(std::move(cut.afterBreaks));
+  buffer.cursor = place.cursor;
+  buffer.lineCount = place.lineCount;
+}
+
+// The position lies strictly inside S, the piece after the gap, at f (1 <= f <= len(S) - 1):
+// one piece replaces S where its test passes, and the gap stays before it.
+template <class Probe>
+[[gnu::always_inline]] inline void cutAfterGap(GapBuffer& buffer, std::int32_t position,
+                                               const Text& text, const LineBreaks& textBreaks,
+                                               Probe& probe) {
+  const Text& sText = buffer.rightTexts.first();
+  const LineBreaks& sBreaks = buffer.rightBreaks.first();
+  const std::int32_t f = position - buffer.cursor;
+  const std::int32_t n = text.length();
+  const std::int32_t count = onePieceCount(sText, sBreaks, n, textBreaks.count());
+  if (count < 0) [[unlikely]] {
+    cutApartAfterGap(buffer, position, f, text, textBreaks, probe);
+    return;
+  }
+  probe.path(GapPath::RightCutOne);
+  // The test bounds the length by JoinCharLimit.
+  Text joined = spliceTextInside(sText, f, text);
+  LineBreaks joinedBreaks = onePieceBreaks(sBreaks, f, textBreaks, n, count, probe);
+  buffer.rightTexts.replaceFirst(std::move(joined));
+  buffer.rightBreaks.replaceFirst(std::move(joinedBreaks));
+}
+
+// The position lies strictly inside S, the piece before the gap, at f (1 <= f <= len(S) - 1):
+// one piece replaces S where its test passes, and the gap stays after it.
+template <class Probe>
+[[gnu::always_inline]] inline void cutBeforeGap(GapBuffer& buffer, std::int32_t position,
+                                                const Text& text, const LineBreaks& textBreaks,
+                                                Probe& probe) {
+  const Text& sText = buffer.leftTexts.first();
+  const LineBreaks& sBreaks = buffer.leftBreaks.first();
+  const std::int32_t f = position - (buffer.cursor - sText.length());
+  const std::int32_t n = text.length();
+  const std::int32_t t = textBreaks.count();
+  const std::int32_t count = onePieceCount(sText, sBreaks, n, t);
+  if (count < 0) [[unlikely]] {
+    cutApartBeforeGap(buffer, position, f, text, textBreaks, probe);
+    return;
+  }
+  probe.path(GapPath::LeftCutOne);
+  // The test bounds the length by JoinCharLimit.
+  Text joined = spliceTextInside(sText, f, text);
+  LineBreaks joinedBreaks = onePieceBreaks(sBreaks, f, textBreaks, n, count, probe);
+  const std::int32_t cursor = checkedAdd(buffer.cursor, n);
+  const std::int32_t lineCount = checkedAdd(buffer.lineCount, t);
+  buffer.leftTexts.replaceFirst(std::move(joined));
+  buffer.leftBreaks.replaceFirst(std::move(joinedBreaks));
+  buffer.cursor = cursor;
+  buffer.lineCount = lineCount;
+}
+
+// Whether the position, beyond the gap, lies strictly inside the piece after it; and, before
+// the gap, strictly inside the piece before it. (The cursor is never less than the length of
+// the piece before the gap, and the differences stay within 32 bits.)
+[[nodiscard]] inline bool insideFirstAfterGap(const GapBuffer& buffer, std::int32_t position) {
+  return !buffer.rightTexts.empty() &&
+         position - buffer.cursor < buffer.rightTexts.first().length();
+}
+[[nodiscard]] inline bool insideFirstBeforeGap(const GapBuffer& buffer, std::int32_t position) {
+  return !buffer.leftTexts.empty() &&
+         position > buffer.cursor - buffer.leftTexts.first().length();
 }
 
 }  // namespace gap_detail
@@ -445,12 +496,18 @@ template <class Probe>
 template <class Probe>
 void insertInPlace(GapBuffer& buffer, std::int32_t position, const Text& text,
                    const LineBreaks& textBreaks, Probe& probe) {
-  if (position == buffer.cursor)
-    gap_detail::insertAtGap(buffer, text, textBreaks, probe);
-  else if (position > buffer.cursor)
-    gap_detail::moveGapRight(buffer, position, text, textBreaks, probe);
-  else
-    gap_detail::moveGapLeft(buffer, position, text, textBreaks, probe);
+  using namespace gap_detail;
+  if (position > buffer.cursor) {
+    if (insideFirstAfterGap(buffer, position) ||
+        walkGapRight(buffer, position, text, textBreaks, probe))
+      cutAfterGap(buffer, position, text, textBreaks, probe);
+  } else if (position < buffer.cursor) {
+    if (insideFirstBeforeGap(buffer, position) ||
+        walkGapLeft(buffer, position, text, textBreaks, probe))
+      cutBeforeGap(buffer, position, text, textBreaks, probe);
+  } else {
+    insertAtGap(buffer, text, textBreaks, probe);
+  }
 }
 
 // `text` into `buffer` at `position`, the counters of every path and assembly going to `probe`.
