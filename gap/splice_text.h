@@ -5,10 +5,10 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
 #include "common/checked.h"
 #include "common/text.h"
+#include "gap/splice_chars.h"
 
 // spliceText for a caller that has shown 0 <= f <= len(piece) and 1 <= len(piece) +
 // len(text) < 2^31: nothing is left to test but the allocation.
@@ -18,15 +18,8 @@
   char* chars;
   Text spliced = Text::allocate(length, chars);
   const auto head = static_cast<std::size_t>(f);
-  const auto middle = static_cast<std::size_t>(text.length());
-  std::memcpy(chars, piece.data(), head);
-  // Most inserted texts are one character: stored directly rather than through a copy call.
-  if (middle == 1)
-    chars[head] = *text.data();
-  else
-    std::memcpy(chars + head, text.data(), middle);
-  std::memcpy(chars + head + middle, piece.data() + head,
-              static_cast<std::size_t>(piece.length()) - head);
+  spliceChars(chars, piece.data(), head, static_cast<std::size_t>(piece.length()) - head,
+              text.data(), static_cast<std::size_t>(text.length()));
   return spliced;
 }
 

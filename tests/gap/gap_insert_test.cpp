@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <ostream>
 #include <string>
@@ -12,6 +13,7 @@
 #include "common/line_breaks_of.h"
 #include "gap/gap_probe.h"
 #include "gap/gap_verify.h"
+#include "gap/splice_chars.h"
 #include "gap/splice_text.h"
 
 // Paths print as their number in failure messages.
@@ -275,6 +277,31 @@ TEST(GapSpliceText, TextPutInsideAPiece) {
       EXPECT_EQ(failure.kind(), FailureKind::Subscript);
     }
   }
+}
+
+// The copies are made in steps of 32, 16, 8 and 4 bytes, whichever the processor has, each run's
+// last step overlapping the one before: every length around those steps, with guard bytes on
+// both sides of the output that no copy may touch.
+TEST(GapSpliceText, CharactersOfEveryLengthAroundTheCopySteps) {
+  std::vector<std::size_t> lengths;
+  for (std::size_t n = 0; n <= 70; ++n) lengths.push_back(n);
+  for (std::size_t n : {95, 96, 97, 255, 256, 257, 1000, 1023}) lengths.push_back(n);
+  std::string piece, text;
+  for (int i = 0; i < 2100; ++i) piece += static_cast<char>('A' + i % 23);
+  for (int i = 0; i < 40; ++i) text += static_cast<char>('a' + i % 19);
+  constexpr std::size_t Guard = 40;
+  std::vector<char> out(Guard + 2100 + 40 + Guard);
+  for (std::size_t head : lengths)
+    for (std::size_t middle : {0, 1, 2, 3, 7, 15, 16, 31, 32, 33})
+      for (std::size_t tail : lengths) {
+        std::fill(out.begin(), out.end(), '#');
+        spliceChars(out.data() + Guard, piece.data(), head, tail, text.data(), middle);
+        const std::string expected =
+            std::string(Guard, '#') + piece.substr(0, head) + text.substr(0, middle) +
+            piece.substr(head, tail) + std::string(Guard, '#');
+        ASSERT_EQ(std::string(out.data(), expected.size()), expected)
+            << "head " << head << ", middle " << middle << ", tail " << tail;
+      }
 }
 
 // The hot path shares everything it does not replace: after a one-piece cut after the gap the

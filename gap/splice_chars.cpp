@@ -1,0 +1,103 @@
+#include "gap/splice_chars.h"
+
+#include <cstdint>
+#include <cstring>
+
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__ELF__)
+#define EDIT_REPLAY_WIDE_SPLICE 1
+#include <immintrin.h>
+#endif
+
+namespace {
+
+void spliceByMemcpy(char* out, const char* piece, std::size_t head, std::size_t tail,
+                    const char* text, std::size_t middle) noexcept {
+  std::memcpy(out, piece, head);
+  // Most inserted texts are one character: stored directly rather than through a copy call.
+  if (middle == 1)
+    out[head] = *text;
+  else
+    std::memcpy(out + head, text, middle);
+  std::memcpy(out + head + middle, piece + head, tail);
+}
+
+#if defined(EDIT_REPLAY_WIDE_SPLICE)
+
+// n bytes in 32-byte steps, the last step overlapping the one before it instead of a loop over
+// the bytes left over; shorter copies by two overlapping moves of the largest size that fits.
+[[gnu::target("avx2"), gnu::always_inline]] inline void copyWide(char* to, const char* from,
+                                                                  std::size_t n) noexcept {
+  if (n >= 32) {
+    for (std::size_t i = 0; i + 32 <= n; i += 32)
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i),
+                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + n - 32),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + n - 32)));
+    return;
+  }
+  if (n >= 16) {
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n - 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), first);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 16), last);
+    return;
+  }
+  if (n >= 8) {
+    std::uint64_t first, last;
+    std::memcpy(&first, from, 8);
+    std::memcpy(&last, from + n - 8, 8);
+    std::memcpy(to, &first, 8);
+    std::memcpy(to + n - 8, &last, 8);
+    return;
+  }
+  if (n >= 4) {
+    std::uint32_t first, last;
+    std::memcpy(&first, from, 4);
+    std::memcpy(&last, from + n - 4, 4);
+    std::memcpy(to, &first, 4);
+    std::memcpy(to + n - 4, &last, 4);
+    return;
+  }
+  for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+}
+
+[[gnu::target("avx2")]] void spliceWide(char* out, const char* piece, std::size_t head,
+                                        std::size_t tail, const char* text,
+                                        std::size_t middle) noexcept {
+  copyWide(out, piece, head);
+  if (middle == 1)
+    out[head] = *text;
+  else
+    copyWide(out + head, text, middle);
+  copyWide(out + head + middle, piece + head, tail);
+}
+
+using SpliceFunction = void(char*, const char*, std::size_t, std::size_t, const char*,
+                            std::size_t) noexcept;
+
+// Run by the dynamic loader, before any constructor: it may call nothing that needs the program
+// set up.
+extern "C" SpliceFunction* editReplayResolveSpliceChars() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") ? spliceWide : spliceByMemcpy;
+}
+
+#endif
+
+}  // namespace
+
+#if defined(EDIT_REPLAY_WIDE_SPLICE)
+
+// Bound once, when the program is loaded, to the function for this processor.
+void spliceChars(char* out, const char* piece, std::size_t head, std::size_t tail,
+                 const char* text, std::size_t middle) noexcept
+    __attribute__((ifunc("editReplayResolveSpliceChars")));
+
+#else
+
+void spliceChars(char* out, const char* piece, std::size_t head, std::size_t tail,
+                 const char* text, std::size_t middle) noexcept {
+  spliceByMemcpy(out, piece, head, tail, text, middle);
+}
+
+#endif
