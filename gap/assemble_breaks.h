@@ -3,11 +3,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 
 #include "common/failure.h"
 #include "common/line_break_array.h"
-#include "common/shifted_run.h"
 #include "gap/break_recipe.h"
 #include "gap/break_runs.h"
 #include "gap/split_index.h"
@@ -33,25 +31,14 @@
 // assembleBreaks(count, BreakRecipe::splice(splitIndex(a, s1), a, m, s1, s2)) for a caller that
 // has shown count = len(a) + len(m) >= 1, 1 <= s1, 0 <= s2 and s1 + s2 within 32 bits (the
 // *one piece* cut at s1): splitIndex then gives -1 <= k < len(a), every read lies inside its
-// source, and nothing is left to test but the sums. When m has no entry (nearly every typed
-// character) nothing goes between the parts, and k is not needed: each entry of `a` is compared
-// with the cut instead, those below it copied and the others moved by s2.
+// source, and nothing is left to test but the sums. (The one-piece cut of a text with no entry,
+// nearly every typed character, makes its array with its characters: see splice_chars.h.)
 [[nodiscard, gnu::always_inline]] inline LineBreaks assembleSpliceInside(std::int32_t count,
                                                                          const LineBreaks& a,
                                                                          const LineBreaks& m,
                                                                          std::int32_t s1,
                                                                          std::int32_t s2) {
   std::int32_t* out;
-  if (m.count() == 0) [[likely]] {
-    // The last entry is the largest, so when it moves within 32 bits every entry does; and one
-    // that would leave them exceeds max - s2 >= s1, so it is one that moves.
-    const std::int32_t last = a.data()[count - 1];
-    if (last > std::numeric_limits<std::int32_t>::max() - s2) [[unlikely]]
-      raiseOverflow();
-    LineBreaks result = LineBreaks::allocate(count, out);
-    writeShiftedFrom(out, a.data(), count, s1, s2);
-    return result;
-  }
   LineBreaks result = LineBreaks::allocate(count, out);
   const std::int32_t head = splitIndex(a, s1) + 1;
   copyBreakRun(out, a.data(), head);

@@ -12,7 +12,9 @@
 // The probe (see gap_probe.h) is a template parameter; `insert` uses the empty one.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <utility>
 
 #include "common/checked.h"
@@ -23,8 +25,9 @@
 #include "gap/break_recipe.h"
 #include "gap/gap_buffer.h"
 #include "gap/gap_probe.h"
-#include "gap/split_index.h"
+#include "gap/splice_chars.h"
 #include "gap/splice_text.h"
+#include "gap/split_index.h"
 
 namespace gap_detail {
 
@@ -113,22 +116,47 @@ template <class Probe>
   return count <= JoinBreakLimit ? count : -1;
 }
 
-// The array of the *one piece* cut of S at f (1 <= f <= len(S) - 1) for the text, which
-// passed the test with `count` = len(S.breaks) + t; the test also bounds f + n by
+// The piece the *one piece* cut of S at f (1 <= f <= len(S) - 1) makes for the text, which
+// passed the test with `count` = len(S.breaks) + t; the test also bounds its length by
 // JoinCharLimit.
+struct OnePiece {
+  Text text;
+  LineBreaks breaks;
+};
+
 template <class Probe>
-[[nodiscard, gnu::always_inline]] inline LineBreaks onePieceBreaks(const LineBreaks& sBreaks,
-                                                                   std::int32_t f,
-                                                                   const LineBreaks& textBreaks,
-                                                                   std::int32_t n,
-                                                                   std::int32_t count,
-                                                                   Probe& probe) {
-  if (sBreaks.count() > 0) [[likely]] {
-    probe.assembly(BreakRecipeKind::Splice, count);
-    return assembleSpliceInside(count, sBreaks, textBreaks, f, n);
+[[nodiscard, gnu::always_inline]] inline OnePiece makeOnePiece(const Text& sText,
+                                                               const LineBreaks& sBreaks,
+                                                               std::int32_t f, const Text& text,
+                                                               const LineBreaks& textBreaks,
+                                                               std::int32_t count, Probe& probe) {
+  const std::int32_t n = text.length();
+  if (sBreaks.count() == 0) [[unlikely]] {
+    Text joined = spliceTextInside(sText, f, text);
+    probe.assembly(BreakRecipeKind::ShiftUp, textBreaks.count());
+    return {std::move(joined), assembleShiftUp(textBreaks.count(), textBreaks, f)};
   }
-  probe.assembly(BreakRecipeKind::ShiftUp, textBreaks.count());
-  return assembleShiftUp(textBreaks.count(), textBreaks, f);
+  if (textBreaks.count() > 0) [[unlikely]] {
+    Text joined = spliceTextInside(sText, f, text);
+    probe.assembly(BreakRecipeKind::Splice, count);
+    return {std::move(joined), assembleSpliceInside(count, sBreaks, textBreaks, f, n)};
+  }
+  // Nearly every typed character: nothing goes between the parts of S's array, whose entries from
+  // the cut on move by n. Every copy is made by one call, the array's with the characters'.
+  const auto head = static_cast<std::size_t>(f);
+  char* chars;
+  Text joined = Text::allocate(sText.length() + n, chars);
+  probe.assembly(BreakRecipeKind::Splice, count);
+  // The last entry is the largest, so when it moves within 32 bits every entry does; and one that
+  // would leave them exceeds max - n >= f, so it is one that moves.
+  if (sBreaks.data()[count - 1] > std::numeric_limits<std::int32_t>::max() - n) [[unlikely]]
+    raiseOverflow();
+  std::int32_t* entries;
+  LineBreaks joinedBreaks = LineBreaks::allocate(count, entries);
+  spliceCharsAndEntries(chars, sText.data(), head, static_cast<std::size_t>(sText.length()) - head,
+                        text.data(), static_cast<std::size_t>(n), entries, sBreaks.data(),
+                        static_cast<std::size_t>(count));
+  return {std::move(joined), std::move(joinedBreaks)};
 }
 
 // Cuts S at f (1 <= f <= len(S) - 1) when the *one piece* test has failed, and puts the text
@@ -438,11 +466,9 @@ template <class Probe>
     return;
   }
   probe.path(GapPath::RightCutOne);
-  // The test bounds the length by JoinCharLimit.
-  Text joined = spliceTextInside(sText, f, text);
-  LineBreaks joinedBreaks = onePieceBreaks(sBreaks, f, textBreaks, n, count, probe);
-  buffer.rightTexts.replaceFirst(std::move(joined));
-  buffer.rightBreaks.replaceFirst(std::move(joinedBreaks));
+  OnePiece joined = makeOnePiece(sText, sBreaks, f, text, textBreaks, count, probe);
+  buffer.rightTexts.replaceFirst(std::move(joined.text));
+  buffer.rightBreaks.replaceFirst(std::move(joined.breaks));
 }
 
 // The position lies strictly inside S, the piece before the gap, at f (1 <= f <= len(S) - 1):
@@ -462,13 +488,11 @@ template <class Probe>
     return;
   }
   probe.path(GapPath::LeftCutOne);
-  // The test bounds the length by JoinCharLimit.
-  Text joined = spliceTextInside(sText, f, text);
-  LineBreaks joinedBreaks = onePieceBreaks(sBreaks, f, textBreaks, n, count, probe);
+  OnePiece joined = makeOnePiece(sText, sBreaks, f, text, textBreaks, count, probe);
   const std::int32_t cursor = checkedAdd(buffer.cursor, n);
   const std::int32_t lineCount = checkedAdd(buffer.lineCount, t);
-  buffer.leftTexts.replaceFirst(std::move(joined));
-  buffer.leftBreaks.replaceFirst(std::move(joinedBreaks));
+  buffer.leftTexts.replaceFirst(std::move(joined.text));
+  buffer.leftBreaks.replaceFirst(std::move(joined.breaks));
   buffer.cursor = cursor;
   buffer.lineCount = lineCount;
 }

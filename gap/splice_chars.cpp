@@ -1,7 +1,8 @@
 #include "gap/splice_chars.h"
 
-#include <cstdint>
 #include <cstring>
+
+#include "common/shifted_run.h"
 
 #if defined(__x86_64__) && defined(__GNUC__) && defined(__ELF__)
 #define EDIT_REPLAY_WIDE_SPLICE 1
@@ -19,6 +20,14 @@ void spliceByMemcpy(char* out, const char* piece, std::size_t head, std::size_t 
   else
     std::memcpy(out + head, text, middle);
   std::memcpy(out + head + middle, piece + head, tail);
+}
+
+void spliceWithEntriesByMemcpy(char* out, const char* piece, std::size_t head, std::size_t tail,
+                               const char* text, std::size_t middle, std::int32_t* outEntries,
+                               const std::int32_t* entries, std::size_t count) noexcept {
+  spliceByMemcpy(out, piece, head, tail, text, middle);
+  writeShiftedFrom(outEntries, entries, static_cast<std::int64_t>(count),
+                   static_cast<std::int32_t>(head), static_cast<std::int32_t>(middle));
 }
 
 #if defined(EDIT_REPLAY_WIDE_SPLICE)
@@ -61,9 +70,9 @@ void spliceByMemcpy(char* out, const char* piece, std::size_t head, std::size_t 
   for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
 }
 
-[[gnu::target("avx2")]] void spliceWide(char* out, const char* piece, std::size_t head,
-                                        std::size_t tail, const char* text,
-                                        std::size_t middle) noexcept {
+[[gnu::target("avx2"), gnu::always_inline]] inline void spliceWideInline(
+    char* out, const char* piece, std::size_t head, std::size_t tail, const char* text,
+    std::size_t middle) noexcept {
   copyWide(out, piece, head);
   if (middle == 1)
     out[head] = *text;
@@ -72,14 +81,60 @@ void spliceByMemcpy(char* out, const char* piece, std::size_t head, std::size_t 
   copyWide(out + head + middle, piece + head, tail);
 }
 
+// The entry out[j] for entries[j] >= from moved by shift, eight at a time: as
+// `writeShiftedFrom`, its last step overlapping the one before it. (A lambda would not take on
+// the function's target.)
+[[gnu::target("avx2"), gnu::always_inline]] inline void writeEightShiftedFrom(
+    std::int32_t* out, const std::int32_t* entries, std::size_t at, __m256i belowCut,
+    __m256i shifts) noexcept {
+  const __m256i eight = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(entries + at));
+  _mm256_storeu_si256(
+      reinterpret_cast<__m256i*>(out + at),
+      _mm256_add_epi32(eight, _mm256_and_si256(_mm256_cmpgt_epi32(eight, belowCut), shifts)));
+}
+
+[[gnu::target("avx2")]] void spliceWide(char* out, const char* piece, std::size_t head,
+                                        std::size_t tail, const char* text,
+                                        std::size_t middle) noexcept {
+  spliceWideInline(out, piece, head, tail, text, middle);
+}
+
+[[gnu::target("avx2")]] void spliceWithEntriesWide(char* out, const char* piece,
+                                                   std::size_t head, std::size_t tail,
+                                                   const char* text, std::size_t middle,
+                                                   std::int32_t* outEntries,
+                                                   const std::int32_t* entries,
+                                                   std::size_t count) noexcept {
+  spliceWideInline(out, piece, head, tail, text, middle);
+  const auto from = static_cast<std::int32_t>(head);
+  const auto shift = static_cast<std::int32_t>(middle);
+  if (count < 8) {
+    writeShiftedFrom(outEntries, entries, static_cast<std::int64_t>(count), from, shift);
+    return;
+  }
+  // entry >= from is entry > from - 1, which 1 <= from keeps within 32 bits.
+  const __m256i belowCut = _mm256_set1_epi32(from - 1);
+  const __m256i shifts = _mm256_set1_epi32(shift);
+  for (std::size_t j = 0; j + 8 <= count; j += 8)
+    writeEightShiftedFrom(outEntries, entries, j, belowCut, shifts);
+  writeEightShiftedFrom(outEntries, entries, count - 8, belowCut, shifts);
+}
+
 using SpliceFunction = void(char*, const char*, std::size_t, std::size_t, const char*,
                             std::size_t) noexcept;
+using SpliceWithEntriesFunction = void(char*, const char*, std::size_t, std::size_t,
+                                       const char*, std::size_t, std::int32_t*,
+                                       const std::int32_t*, std::size_t) noexcept;
 
-// Run by the dynamic loader, before any constructor: it may call nothing that needs the program
-// set up.
+// Run by the dynamic loader, before any constructor: they may call nothing that needs the
+// program set up.
 extern "C" SpliceFunction* editReplayResolveSpliceChars() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") ? spliceWide : spliceByMemcpy;
+}
+extern "C" SpliceWithEntriesFunction* editReplayResolveSpliceCharsAndEntries() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") ? spliceWithEntriesWide : spliceWithEntriesByMemcpy;
 }
 
 #endif
@@ -88,16 +143,25 @@ extern "C" SpliceFunction* editReplayResolveSpliceChars() {
 
 #if defined(EDIT_REPLAY_WIDE_SPLICE)
 
-// Bound once, when the program is loaded, to the function for this processor.
+// Each bound once, when the program is loaded, to the function for this processor.
 void spliceChars(char* out, const char* piece, std::size_t head, std::size_t tail,
                  const char* text, std::size_t middle) noexcept
     __attribute__((ifunc("editReplayResolveSpliceChars")));
+void spliceCharsAndEntries(char* out, const char* piece, std::size_t head, std::size_t tail,
+                           const char* text, std::size_t middle, std::int32_t* outEntries,
+                           const std::int32_t* entries, std::size_t count) noexcept
+    __attribute__((ifunc("editReplayResolveSpliceCharsAndEntries")));
 
 #else
 
 void spliceChars(char* out, const char* piece, std::size_t head, std::size_t tail,
                  const char* text, std::size_t middle) noexcept {
   spliceByMemcpy(out, piece, head, tail, text, middle);
+}
+void spliceCharsAndEntries(char* out, const char* piece, std::size_t head, std::size_t tail,
+                           const char* text, std::size_t middle, std::int32_t* outEntries,
+                           const std::int32_t* entries, std::size_t count) noexcept {
+  spliceWithEntriesByMemcpy(out, piece, head, tail, text, middle, outEntries, entries, count);
 }
 
 #endif

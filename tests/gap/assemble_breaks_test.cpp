@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "gap/gap_insert.h"
+#include "gap/gap_probe.h"
+
 namespace {
 
 using Entries = std::vector<std::int32_t>;
@@ -109,34 +112,46 @@ TEST(GapBreakAssembly, EntryOrIndexOutside32BitsFailsWithOverflow) {
   EXPECT_EQ(failureOf(1, BreakRecipe::tailAfter(Max, one, 0)), FailureKind::Overflow);
 }
 
-// The one-piece cut of an array for a text without line breaks, made without its split index,
-// against the Splice recipe given that index: every array length around the vector width, every
-// cut from the first character to past the last entry (a break on the cut's own character goes
-// with the part after it), and the sum past 32 bits that the recipe fails on too.
-TEST(GapBreakAssembly, SpliceOfATextWithoutBreaksMatchesTheRecipe) {
+// The one-piece cut for a text without line breaks, whose array is made by comparing each entry
+// with the cut, with the characters, rather than from its split index: against the Splice
+// recipe given that index, for every array length around the vector widths, every cut from the
+// first character to past the last entry (a break on the cut's own character goes with the part
+// after it), and the sum past 32 bits that the recipe fails on too.
+TEST(GapBreakAssembly, OnePieceOfATextWithoutBreaksMatchesTheRecipe) {
+  const Text text = Text::copyOf("wxyz");
   const LineBreaks none;
-  for (std::int32_t count = 1; count <= 13; ++count) {
+  NoGapProbe probe;
+  for (std::int32_t count = 1; count <= 21; ++count) {
     Entries entries;
     for (std::int32_t j = 0; j < count; ++j) entries.push_back(2 + 3 * j);  // 2, 5, 8, ...
     const LineBreaks a = arrayOf(entries);
+    const Text s = Text::copyOf(std::string(static_cast<std::size_t>(entries.back() + 3), 's'));
     for (std::int32_t f = 1; f <= entries.back() + 2; ++f) {
       SCOPED_TRACE(testing::Message() << count << " entries, cut at " << f);
       std::int32_t k = -1;  // the last entry before the cut
       while (k + 1 < count && entries[static_cast<std::size_t>(k + 1)] < f) ++k;
-      EXPECT_EQ(entriesOf(assembleSpliceInside(count, a, none, f, 4)),
+      const gap_detail::OnePiece piece =
+          gap_detail::makeOnePiece(s, a, f, text, none, count, probe);
+      EXPECT_EQ(entriesOf(piece.breaks),
                 entriesOf(assembleBreaks(count, BreakRecipe::splice(k, a, none, f, 4))));
+      std::string chars(s.view());
+      chars.insert(static_cast<std::size_t>(f), "wxyz");
+      EXPECT_EQ(piece.text.view(), chars);
     }
   }
   constexpr std::int32_t Max = std::numeric_limits<std::int32_t>::max();
   const LineBreaks high = arrayOf({1, Max - 3});
-  EXPECT_EQ(entriesOf(assembleSpliceInside(2, high, none, 2, 3)), (Entries{1, Max}));
+  const Text s = Text::copyOf("abc");
   EXPECT_EQ(failureOf(2, BreakRecipe::splice(0, high, none, 2, 4)), FailureKind::Overflow);
   try {
-    (void)assembleSpliceInside(2, high, none, 2, 4);
+    (void)gap_detail::makeOnePiece(s, high, 2, text, none, 2, probe);
     ADD_FAILURE() << "no failure raised";
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.kind(), FailureKind::Overflow);
   }
+  const gap_detail::OnePiece fits =
+      gap_detail::makeOnePiece(s, high, 2, Text::copyOf("xyz"), none, 2, probe);
+  EXPECT_EQ(entriesOf(fits.breaks), (Entries{1, Max}));
 }
 
 }  // namespace

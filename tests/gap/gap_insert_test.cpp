@@ -304,6 +304,29 @@ TEST(GapSpliceText, CharactersOfEveryLengthAroundTheCopySteps) {
       }
 }
 
+// With the array: entries from the cut on move by the text's length, eight or four at a time
+// with an overlapping last step; every count around those steps, every cut among the entries,
+// and the characters made by the same call.
+TEST(GapSpliceText, EntriesFromTheCutOnMoveWithTheCharacters) {
+  const std::string piece(200, 'p'), text = "xyz";
+  std::vector<std::int32_t> entries;
+  for (std::int32_t j = 0; j < 40; ++j) entries.push_back(3 * j + 1);
+  for (std::size_t count = 0; count <= 40; ++count)
+    for (std::size_t head = 1; head <= 3 * count + 2; ++head) {
+      std::string chars(piece.size() + text.size(), '#');
+      std::vector<std::int32_t> out(count + 2, -7);
+      spliceCharsAndEntries(chars.data(), piece.data(), head, piece.size() - head, text.data(),
+                            text.size(), out.data(), entries.data(), count);
+      std::vector<std::int32_t> expected;
+      for (std::size_t j = 0; j < count; ++j)
+        expected.push_back(entries[j] + (entries[j] >= static_cast<std::int32_t>(head) ? 3 : 0));
+      expected.push_back(-7);
+      expected.push_back(-7);
+      ASSERT_EQ(out, expected) << "count " << count << ", cut " << head;
+      ASSERT_EQ(chars, piece.substr(0, head) + text + piece.substr(head));
+    }
+}
+
 // The hot path shares everything it does not replace: after a one-piece cut after the gap the
 // left lists are the argument's own cells, and the right lists' tails too.
 TEST(GapInsert, UntouchedCellsTextsAndArraysAreShared) {
