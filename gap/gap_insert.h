@@ -320,8 +320,6 @@ template <class Probe>
 [[nodiscard, gnu::noinline]] bool walkGapRight(GapBuffer& buffer, std::int32_t position,
                                                const Text& text, const LineBreaks& textBreaks,
                                                Probe& probe) {
-  std::int32_t cursor = buffer.cursor;
-  std::int32_t lineCount = buffer.lineCount;
   TextList& leftTexts = buffer.leftTexts;
   BreaksList& leftBreaks = buffer.leftBreaks;
   TextList& rightTexts = buffer.rightTexts;
@@ -333,21 +331,19 @@ template <class Probe>
       probe.path(GapPath::RightBeyondEnd);
       rightTexts.pushFront(text);
       rightBreaks.pushFront(textBreaks);
-      buffer.cursor = cursor;
-      buffer.lineCount = lineCount;
       return false;
     }
-    end = checkedAdd(cursor, rightTexts.first().length());
+    end = checkedAdd(buffer.cursor, rightTexts.first().length());
     if (end >= position) break;
-    // S passes the gap, joining the piece before the gap where the join test allows.
-    const std::int32_t sCount = rightBreaks.first().count();
+    // S passes the gap, joining the piece before the gap where the join test allows. The
+    // buffer's counts follow each piece that passes, so that a failure later in the walk leaves
+    // them those of its lists.
+    const std::int32_t lineCount = checkedAdd(buffer.lineCount, rightBreaks.first().count());
     passPiece(rightTexts, rightBreaks, leftTexts, leftBreaks, false, GapPath::RightPassJoin,
               GapPath::RightPassPush, probe);
-    cursor = end;
-    lineCount = checkedAdd(lineCount, sCount);
+    buffer.cursor = end;
+    buffer.lineCount = lineCount;
   }
-  buffer.cursor = cursor;
-  buffer.lineCount = lineCount;
   if (end > position) return true;
   // The position is the end of S: the text goes right after it; the gap stays before S.
   placeBehindFirst(rightTexts, rightBreaks, text, textBreaks, false, GapPath::RightEndJoin,
@@ -359,8 +355,6 @@ template <class Probe>
 [[nodiscard, gnu::noinline]] bool walkGapLeft(GapBuffer& buffer, std::int32_t position,
                                               const Text& text, const LineBreaks& textBreaks,
                                               Probe& probe) {
-  std::int32_t cursor = buffer.cursor;
-  std::int32_t lineCount = buffer.lineCount;
   TextList& leftTexts = buffer.leftTexts;
   BreaksList& leftBreaks = buffer.leftBreaks;
   TextList& rightTexts = buffer.rightTexts;
@@ -376,25 +370,24 @@ template <class Probe>
       buffer.lineCount = textBreaks.count();
       return false;
     }
-    start = checkedSub(cursor, leftTexts.first().length());
+    start = checkedSub(buffer.cursor, leftTexts.first().length());
     if (position >= start) break;
-    // S passes the gap, joining the piece after the gap where the join test allows.
-    const std::int32_t sCount = leftBreaks.first().count();
+    // S passes the gap, joining the piece after the gap where the join test allows; the
+    // buffer's counts follow each piece that passes, as moving right.
+    const std::int32_t lineCount = checkedSub(buffer.lineCount, leftBreaks.first().count());
     passPiece(leftTexts, leftBreaks, rightTexts, rightBreaks, true, GapPath::LeftPassJoin,
               GapPath::LeftPassPush, probe);
-    cursor = start;
-    lineCount = checkedSub(lineCount, sCount);
-  }
-  if (position > start) {
-    buffer.cursor = cursor;
+    buffer.cursor = start;
     buffer.lineCount = lineCount;
-    return true;
   }
+  if (position > start) return true;
   // The position is the start of S: the text goes right before it; the gap stays after S.
-  buffer.cursor = checkedAdd(cursor, text.length());
-  buffer.lineCount = checkedAdd(lineCount, textBreaks.count());
+  const std::int32_t cursor = checkedAdd(buffer.cursor, text.length());
+  const std::int32_t lineCount = checkedAdd(buffer.lineCount, textBreaks.count());
   placeBehindFirst(leftTexts, leftBreaks, text, textBreaks, true, GapPath::LeftStartJoin,
                    GapPath::LeftStartNew, probe);
+  buffer.cursor = cursor;
+  buffer.lineCount = lineCount;
   return false;
 }
 
