@@ -127,12 +127,15 @@ using SpliceWithEntriesFunction = void(char*, const char*, std::size_t, std::siz
                                        const std::int32_t*, std::size_t) noexcept;
 
 // Run by the dynamic loader, before any constructor: they may call nothing that needs the
-// program set up.
-extern "C" SpliceFunction* editReplayResolveSpliceChars() {
+// program set up, and they are built without the sanitizers' checks, which are not set up yet
+// either.
+#define EDIT_REPLAY_RESOLVER extern "C" __attribute__((no_sanitize("address", "undefined")))
+
+EDIT_REPLAY_RESOLVER SpliceFunction* editReplayResolveSpliceChars() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") ? spliceWide : spliceByMemcpy;
 }
-extern "C" SpliceWithEntriesFunction* editReplayResolveSpliceCharsAndEntries() {
+EDIT_REPLAY_RESOLVER SpliceWithEntriesFunction* editReplayResolveSpliceCharsAndEntries() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") ? spliceWithEntriesWide : spliceWithEntriesByMemcpy;
 }
