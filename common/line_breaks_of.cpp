@@ -120,6 +120,15 @@ constexpr std::int32_t ShortTextLength = 16;
 
 namespace line_breaks_detail {
 
+LineBreaks lineBreaksOfBits(unsigned entries) {
+  std::int32_t count = 0;
+  for (unsigned at = entries; at != 0; at &= at - 1) ++count;
+  std::int32_t* out;
+  LineBreaks breaks = LineBreaks::allocate(count, out);
+  for (unsigned at = entries; at != 0; at &= at - 1) *out++ = __builtin_ctz(at);
+  return breaks;
+}
+
 LineBreaks lineBreaksOfText(std::string_view text) {
   const char* chars = text.data();
   const std::int32_t length = narrowLength(text.size());

@@ -7,7 +7,12 @@
 // later one stay two breaks, and a line feed cut off from its carriage return has none.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "common/line_break_array.h"
 #include "common/text.h"
@@ -15,6 +20,10 @@
 namespace line_breaks_detail {
 // `lineBreaksOf` of any text, out of line.
 [[nodiscard]] LineBreaks lineBreaksOfText(std::string_view text);
+
+// The array of a text of at most 16 characters whose entries are the set bits of `entries` (bit
+// j for offset j), of which there is at least one; out of line.
+[[nodiscard]] LineBreaks lineBreaksOfBits(unsigned entries);
 }  // namespace line_breaks_detail
 
 // The array of `text`, exactly as a scan from its end to its start that takes a carriage return
@@ -29,4 +38,27 @@ namespace line_breaks_detail {
   return line_breaks_detail::lineBreaksOfText(text);
 }
 
-[[nodiscard]] inline LineBreaks lineBreaksOf(const Text& text) { return lineBreaksOf(text.view()); }
+// The same for a text, whose storage is readable for `TextReadableChars` bytes however short it
+// is: a text that short (nearly every inserted one) is scanned as one 16-byte block, the bytes
+// past its end masked off, so that its length decides nothing but whether it is that short; and
+// nearly always it holds no break, which returns the shared empty array.
+[[nodiscard]] inline LineBreaks lineBreaksOf(const Text& text) {
+#if defined(__SSE2__)
+  static_assert(TextReadableChars == 16);
+  const std::int32_t length = text.length();
+  if (length <= TextReadableChars) [[likely]] {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data()));
+    // Every carriage return starts a break, and every line feed not right after one; the byte
+    // before the first is taken as 0.
+    const __m128i returns = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'));
+    const __m128i feeds = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'));
+    const __m128i afterReturn = _mm_cmpeq_epi8(_mm_slli_si128(bytes, 1), _mm_set1_epi8('\r'));
+    const __m128i starts = _mm_or_si128(returns, _mm_andnot_si128(afterReturn, feeds));
+    const unsigned entries =
+        static_cast<unsigned>(_mm_movemask_epi8(starts)) & ((1u << length) - 1);
+    if (entries == 0) [[likely]] return LineBreaks();
+    return line_breaks_detail::lineBreaksOfBits(entries);
+  }
+#endif
+  return lineBreaksOf(text.view());
+}

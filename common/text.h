@@ -3,6 +3,11 @@
 // A text is never changed after it is built. Texts made at run time live in one block (the
 // header followed by the characters) and are freed with their last owner; the trace's texts and
 // the empty text live for the whole run and are referred to in place, never copied.
+//
+// The storage behind every text holds at least `TextReadableChars` bytes from its first
+// character, however short the text: the bytes past its end are not part of it and hold
+// anything, but a scan may read one block of that size from the start of a short text instead of
+// going byte by byte.
 #pragma once
 
 #include <cstdint>
@@ -19,9 +24,21 @@ struct TextRep : OwnerCount {
   const char* chars;  // the characters right after the header, or static storage
 };
 
+// The bytes readable from the first character of every text (see above).
+inline constexpr std::int32_t TextReadableChars = 16;
+
+// The characters a text made at run time keeps room for: `length`, or `TextReadableChars` when
+// that is more.
+[[nodiscard]] constexpr std::int32_t textStorageChars(std::int32_t length) noexcept {
+  return length < TextReadableChars ? TextReadableChars : length;
+}
+
+// The storage of the empty text: readable as every text's is.
+inline constexpr char EmptyTextChars[TextReadableChars] = {};
+
 // The one shared empty text. Defined here, so that the compiler sees its count of 0 and drops
 // the release of a moved-from handle.
-inline constexpr TextRep EmptyTextRep{{0}, 0, ""};
+inline constexpr TextRep EmptyTextRep{{0}, 0, EmptyTextChars};
 
 class Text {
  public:
@@ -34,10 +51,12 @@ class Text {
   }
   // The block is given back inline: the rope makes and drops a few texts on every insertion.
   ~Text() {
-    if (releaseBlock(*rep_)) freeSequenceBlock<TextRep, char>(rep_, rep_->length);
+    if (releaseBlock(*rep_))
+      freeSequenceBlock<TextRep, char>(rep_, textStorageChars(rep_->length));
   }
 
-  // A text that lives for the whole run (a trace text): shared in place, never counted.
+  // A text that lives for the whole run (a trace text): shared in place, never counted. Its
+  // characters must be followed by storage up to `TextReadableChars` bytes from the first.
   static Text borrowStatic(const TextRep& rep) noexcept { return Text(&rep); }
 
   // A new text of `length` characters, which the caller fills through `chars` before sharing the
@@ -69,11 +88,12 @@ class Text {
 };
 
 inline Text Text::allocate(std::int32_t length, char*& chars) {
-  TextRep* rep = allocateSequenceBlock<TextRep, char>(length);
-  if (rep == nullptr) {
+  if (length <= 0) [[unlikely]] {
+    checkNewSize(length);
     chars = nullptr;
     return Text();
   }
+  TextRep* rep = allocateSequenceBlock<TextRep, char>(textStorageChars(length));
   chars = reinterpret_cast<char*>(rep + 1);
   rep->owners = 1;
   rep->length = length;

@@ -148,6 +148,10 @@ def check(path, patches):
         raise TraceError(f"expected the final text of {path} to end with a line feed")
 
 
+# TextReadableChars in common/text.h.
+TEXT_READABLE_CHARS = 16
+
+
 def c_literal(text):
     out = []
     for ch in text:
@@ -177,8 +181,10 @@ def write_source(out_path, data_path, patches):
         "",
         "namespace {",
     ]
+    # Every text's storage is readable up to TextReadableChars bytes from its first character
+    # (common/text.h): a shorter text's array is padded with zeros to that size.
     for i, s in enumerate(texts):
-        lines.append(f"constexpr char kChars{i}[] = {c_literal(s)};")
+        lines.append(f"constexpr char kChars{i}[{max(len(s) + 1, TEXT_READABLE_CHARS)}] = {c_literal(s)};")
     lines.append("}  // namespace")
     lines.append("")
     lines.append(f"static_assert(EditTraceTextCount == {len(texts)});")

@@ -72,6 +72,30 @@ TEST(LineBreaksOf, AgreesWithTheBackwardScanOnRandomTexts) {
   }
 }
 
+// A text of up to 16 characters is scanned as one block read from its storage, past its end:
+// whatever the bytes there hold (line feeds and carriage returns here, one right after a final
+// carriage return too), only the text's own count.
+TEST(LineBreaksOf, ShortTextsIgnoreWhatFollowsThemInStorage) {
+  std::mt19937 random(20261221);
+  const char alphabet[] = {'a', '\r', '\n', '\r', '\n'};
+  for (int round = 0; round < 4000; ++round) {
+    const auto length = static_cast<std::int32_t>(random() % 22);
+    std::string content;
+    for (std::int32_t i = 0; i < length; ++i) content += alphabet[random() % sizeof alphabet];
+    char* chars;
+    const Text text = Text::allocate(length, chars);
+    if (length == 0) {
+      EXPECT_EQ(lineBreaksOf(text).rep(), &EmptyLineBreaksRep);
+      continue;
+    }
+    content.copy(chars, content.size());
+    for (std::int32_t i = length; i < textStorageChars(length); ++i)
+      chars[i] = random() % 2 ? '\n' : '\r';
+    ASSERT_EQ(entriesOf(lineBreaksOf(text)), backwardScan(content))
+        << testing::PrintToString(content);
+  }
+}
+
 TEST(LineBreaksOf, NoBreakGivesTheSharedEmptyArray) {
   EXPECT_EQ(lineBreaksOf("abc").rep(), &EmptyLineBreaksRep);
   EXPECT_EQ(lineBreaksOf("").rep(), &EmptyLineBreaksRep);
