@@ -39,13 +39,16 @@ namespace line_breaks_detail {
 }
 
 // The same for a text, whose storage is readable for `TextReadableChars` bytes however short it
-// is: a text that short (nearly every inserted one) is scanned as one 16-byte block, the bytes
-// past its end masked off, so that its length decides nothing but whether it is that short; and
-// nearly always it holds no break, which returns the shared empty array.
+// is. One typed character that is no break (most inserted texts) is answered as above; any other
+// text that short is scanned as one 16-byte block, the bytes past its end masked off, so that its
+// length decides nothing but whether it is that short, and nearly always it holds no break,
+// which returns the shared empty array.
 [[nodiscard]] inline LineBreaks lineBreaksOf(const Text& text) {
 #if defined(__SSE2__)
   static_assert(TextReadableChars == 16);
   const std::int32_t length = text.length();
+  if (length == 1 && static_cast<unsigned char>(*text.data()) > '\r') [[likely]]
+    return LineBreaks();
   if (length <= TextReadableChars) [[likely]] {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data()));
     // Every carriage return starts a break, and every line feed not right after one; the byte
