@@ -9,7 +9,7 @@
 #include <immintrin.h>
 #endif
 
-namespace {
+namespace splice_chars_detail {
 
 void spliceByMemcpy(char* out, const char* piece, std::size_t head, std::size_t tail,
                     const char* text, std::size_t middle) noexcept {
@@ -29,6 +29,13 @@ void spliceWithEntriesByMemcpy(char* out, const char* piece, std::size_t head, s
   writeShiftedFrom(outEntries, entries, static_cast<std::int64_t>(count),
                    static_cast<std::int32_t>(head), static_cast<std::int32_t>(middle));
 }
+
+}  // namespace splice_chars_detail
+
+namespace {
+
+using splice_chars_detail::spliceByMemcpy;
+using splice_chars_detail::spliceWithEntriesByMemcpy;
 
 #if defined(EDIT_REPLAY_WIDE_SPLICE)
 

@@ -23,3 +23,13 @@ void spliceChars(char* out, const char* piece, std::size_t head, std::size_t tai
 void spliceCharsAndEntries(char* out, const char* piece, std::size_t head, std::size_t tail,
                            const char* text, std::size_t middle, std::int32_t* outEntries,
                            const std::int32_t* entries, std::size_t count) noexcept;
+
+namespace splice_chars_detail {
+// The two functions above as `memcpy` and a four-wide loop make them, which they are where the
+// processor has no AVX2; visible for the tests, which run both ways on any machine.
+void spliceByMemcpy(char* out, const char* piece, std::size_t head, std::size_t tail,
+                    const char* text, std::size_t middle) noexcept;
+void spliceWithEntriesByMemcpy(char* out, const char* piece, std::size_t head, std::size_t tail,
+                               const char* text, std::size_t middle, std::int32_t* outEntries,
+                               const std::int32_t* entries, std::size_t count) noexcept;
+}  // namespace splice_chars_detail
