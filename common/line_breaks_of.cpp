@@ -29,15 +29,7 @@ inline void scanBytes(const char* text, std::int32_t from, std::int32_t length, 
 }
 
 #if defined(__SSE2__)
-// The entries among the 16 bytes at text + start, as a mask of 0xFF bytes: every carriage
-// return, and every line feed whose previous byte is not a carriage return. `previous` holds the
-// byte before each of them (0 before the text's first byte).
-inline __m128i blockEntries(__m128i bytes, __m128i previous) {
-  const __m128i returns = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(CarriageReturn));
-  const __m128i feeds = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(LineFeed));
-  const __m128i afterReturn = _mm_cmpeq_epi8(previous, _mm_set1_epi8(CarriageReturn));
-  return _mm_or_si128(returns, _mm_andnot_si128(afterReturn, feeds));
-}
+using line_breaks_detail::blockEntries;
 
 // Counts the entries of the blocks it is given, bytewise into two 64-bit lanes.
 struct BlockCounter {

@@ -24,6 +24,18 @@ namespace line_breaks_detail {
 // The array of a text of at most 16 characters whose entries are the set bits of `entries` (bit
 // j for offset j), of which there is at least one; out of line.
 [[nodiscard]] LineBreaks lineBreaksOfBits(unsigned entries);
+
+#if defined(__SSE2__)
+// The entries among 16 bytes, as a mask of 0xFF bytes: every carriage return, and every line feed
+// whose previous byte is not a carriage return. `previous` holds the byte before each of them
+// (0 before the text's first byte).
+inline __m128i blockEntries(__m128i bytes, __m128i previous) {
+  const __m128i returns = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'));
+  const __m128i feeds = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'));
+  const __m128i afterReturn = _mm_cmpeq_epi8(previous, _mm_set1_epi8('\r'));
+  return _mm_or_si128(returns, _mm_andnot_si128(afterReturn, feeds));
+}
+#endif
 }  // namespace line_breaks_detail
 
 // The array of `text`, exactly as a scan from its end to its start that takes a carriage return
@@ -51,12 +63,7 @@ namespace line_breaks_detail {
     return LineBreaks();
   if (length <= TextReadableChars) [[likely]] {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data()));
-    // Every carriage return starts a break, and every line feed not right after one; the byte
-    // before the first is taken as 0.
-    const __m128i returns = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'));
-    const __m128i feeds = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'));
-    const __m128i afterReturn = _mm_cmpeq_epi8(_mm_slli_si128(bytes, 1), _mm_set1_epi8('\r'));
-    const __m128i starts = _mm_or_si128(returns, _mm_andnot_si128(afterReturn, feeds));
+    const __m128i starts = line_breaks_detail::blockEntries(bytes, _mm_slli_si128(bytes, 1));
     const unsigned entries =
         static_cast<unsigned>(_mm_movemask_epi8(starts)) & ((1u << length) - 1);
     if (entries == 0) [[likely]] return LineBreaks();

@@ -98,13 +98,19 @@ inline void subtractAddBreakRun(std::int32_t* out, const std::int32_t* source, s
   for (std::int64_t j = 0; j < n; ++j) out[j] = checkedAdd(checkedSub(source[j], s1), s0);
 }
 
-// out[j] = source[j] + s for 0 <= j < n, for a shift s >= 0 and an ascending run (a part of a
-// line-break array): its last entry is its largest, so when that one moves within 32 bits every
-// entry does, and one test before the run stands for all of them.
+// Raises `Overflow` unless every entry of a non-empty ascending run (a part of a line-break
+// array) moved by a shift s >= 0 fits 32 bits: its last entry is its largest, so when that one
+// moves within 32 bits every entry does, and one test stands for all of them.
+inline void checkNonNegativeShift(const std::int32_t* source, std::int64_t n, std::int32_t s) {
+  if (source[n - 1] > std::numeric_limits<std::int32_t>::max() - s) [[unlikely]]
+    raiseOverflow();
+}
+
+// out[j] = source[j] + s for 0 <= j < n, for a shift s >= 0 and an ascending run, tested once
+// before the run by `checkNonNegativeShift`.
 inline void addNonNegativeBreakRun(std::int32_t* out, const std::int32_t* source, std::int64_t n,
                                    std::int32_t s) {
   if (n <= 0) return;
-  if (source[n - 1] > std::numeric_limits<std::int32_t>::max() - s) [[unlikely]]
-    raiseOverflow();
+  checkNonNegativeShift(source, n, s);
   writeShiftedRun(out, source, n, s);
 }

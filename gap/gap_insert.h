@@ -14,7 +14,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <utility>
 
 #include "common/checked.h"
@@ -23,6 +22,7 @@
 #include "common/text_join.h"
 #include "gap/assemble_breaks.h"
 #include "gap/break_recipe.h"
+#include "gap/break_runs.h"
 #include "gap/gap_buffer.h"
 #include "gap/gap_probe.h"
 #include "gap/splice_chars.h"
@@ -147,10 +147,9 @@ template <class Probe>
   char* chars;
   Text joined = Text::allocate(sText.length() + n, chars);
   probe.assembly(BreakRecipeKind::Splice, count);
-  // The last entry is the largest, so when it moves within 32 bits every entry does; and one that
-  // would leave them exceeds max - n >= f, so it is one that moves.
-  if (sBreaks.data()[count - 1] > std::numeric_limits<std::int32_t>::max() - n) [[unlikely]]
-    raiseOverflow();
+  // Only entries from the cut on move, but an entry that would leave 32 bits exceeds max - n >=
+  // f, so it is one that moves: the test of the whole array is exact.
+  checkNonNegativeShift(sBreaks.data(), count, n);
   std::int32_t* entries;
   LineBreaks joinedBreaks = LineBreaks::allocate(count, entries);
   spliceCharsAndEntries(chars, sText.data(), head, static_cast<std::size_t>(sText.length()) - head,
@@ -394,6 +393,34 @@ template <class Probe>
 // The cuts of S when the *one piece* test has failed, S being the piece after the gap (the
 // first) or before it (the second), at f (1 <= f <= len(S) - 1). Out of line: they are rare.
 
+// The pieces of a cut of S put in place, S being the first piece after the gap (`sAfterGap`) or
+// before it: the piece ending at the cut goes before the gap (the new piece after it, for three
+// pieces), in S's place when S was before the gap; the piece starting at the cut goes after it,
+// in S's place when S was after the gap.
+inline void placeCutPieces(GapBuffer& buffer, CutPieces& cut, const Text& text,
+                           const LineBreaks& textBreaks, bool sAfterGap, GapPlace place) {
+  if (sAfterGap) {
+    buffer.leftTexts.pushFront(std::move(cut.before));
+    buffer.leftBreaks.pushFront(std::move(cut.beforeBreaks));
+  } else {
+    buffer.leftTexts.replaceFirst(std::move(cut.before));
+    buffer.leftBreaks.replaceFirst(std::move(cut.beforeBreaks));
+  }
+  if (cut.rule == CutRule::ThreePieces) {
+    buffer.leftTexts.pushFront(text);
+    buffer.leftBreaks.pushFront(textBreaks);
+  }
+  if (sAfterGap) {
+    buffer.rightTexts.replaceFirst(std::move(cut.after));
+    buffer.rightBreaks.replaceFirst(std::move(cut.afterBreaks));
+  } else {
+    buffer.rightTexts.pushFront(std::move(cut.after));
+    buffer.rightBreaks.pushFront(std::move(cut.afterBreaks));
+  }
+  buffer.cursor = place.cursor;
+  buffer.lineCount = place.lineCount;
+}
+
 template <class Probe>
 [[gnu::noinline]] void cutApartAfterGap(GapBuffer& buffer, std::int32_t position, std::int32_t f,
                                         const Text& text, const LineBreaks& textBreaks,
@@ -403,18 +430,7 @@ template <class Probe>
   // Moving right, lineCount counts the breaks before S.
   const GapPlace place = placeAfterCut(cut, position, text.length(), textBreaks.count(),
                                        buffer.lineCount, GapPath::RightCutPrefix, probe);
-  // The piece ending at the cut goes before the gap (the new piece after it, for three
-  // pieces); the piece starting at the cut replaces S.
-  buffer.leftTexts.pushFront(std::move(cut.before));
-  buffer.leftBreaks.pushFront(std::move(cut.beforeBreaks));
-  if (cut.rule == CutRule::ThreePieces) {
-    buffer.leftTexts.pushFront(text);
-    buffer.leftBreaks.pushFront(textBreaks);
-  }
-  buffer.rightTexts.replaceFirst(std::move(cut.after));
-  buffer.rightBreaks.replaceFirst(std::move(cut.afterBreaks));
-  buffer.cursor = place.cursor;
-  buffer.lineCount = place.lineCount;
+  placeCutPieces(buffer, cut, text, textBreaks, true, place);
 }
 
 template <class Probe>
@@ -429,18 +445,7 @@ template <class Probe>
   const std::int32_t breaksBeforeS = buffer.lineCount - sBreaks.count();
   const GapPlace place = placeAfterCut(cut, position, text.length(), textBreaks.count(),
                                        breaksBeforeS, GapPath::LeftCutPrefix, probe);
-  // The piece ending at the cut replaces S (the new piece in front of it, for three pieces);
-  // the piece starting at the cut goes after the gap.
-  buffer.leftTexts.replaceFirst(std::move(cut.before));
-  buffer.leftBreaks.replaceFirst(std::move(cut.beforeBreaks));
-  if (cut.rule == CutRule::ThreePieces) {
-    buffer.leftTexts.pushFront(text);
-    buffer.leftBreaks.pushFront(textBreaks);
-  }
-  buffer.rightTexts.pushFront(std::move(cut.after));
-  buffer.rightBreaks.pushFront(std::move(cut.afterBreaks));
-  buffer.cursor = place.cursor;
-  buffer.lineCount = place.lineCount;
+  placeCutPieces(buffer, cut, text, textBreaks, false, place);
 }
 
 // The position lies strictly inside S, the piece after the gap, at f (1 <= f <= len(S) - 1):

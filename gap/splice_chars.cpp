@@ -39,6 +39,18 @@ using splice_chars_detail::spliceWithEntriesByMemcpy;
 
 #if defined(EDIT_REPLAY_WIDE_SPLICE)
 
+// n bytes, sizeof(Word) <= n <= 2 * sizeof(Word), as the first and the last word, which overlap
+// where n is less than two words; both are read before either is written.
+template <class Word>
+[[gnu::always_inline]] inline void copyTwoOverlapping(char* to, const char* from,
+                                                      std::size_t n) noexcept {
+  Word first, last;
+  std::memcpy(&first, from, sizeof(Word));
+  std::memcpy(&last, from + n - sizeof(Word), sizeof(Word));
+  std::memcpy(to, &first, sizeof(Word));
+  std::memcpy(to + n - sizeof(Word), &last, sizeof(Word));
+}
+
 // n bytes in 32-byte steps, the last step overlapping the one before it instead of a loop over
 // the bytes left over; shorter copies by two overlapping moves of the largest size that fits.
 [[gnu::target("avx2"), gnu::always_inline]] inline void copyWide(char* to, const char* from,
@@ -59,19 +71,11 @@ using splice_chars_detail::spliceWithEntriesByMemcpy;
     return;
   }
   if (n >= 8) {
-    std::uint64_t first, last;
-    std::memcpy(&first, from, 8);
-    std::memcpy(&last, from + n - 8, 8);
-    std::memcpy(to, &first, 8);
-    std::memcpy(to + n - 8, &last, 8);
+    copyTwoOverlapping<std::uint64_t>(to, from, n);
     return;
   }
   if (n >= 4) {
-    std::uint32_t first, last;
-    std::memcpy(&first, from, 4);
-    std::memcpy(&last, from + n - 4, 4);
-    std::memcpy(to, &first, 4);
-    std::memcpy(to + n - 4, &last, 4);
+    copyTwoOverlapping<std::uint32_t>(to, from, n);
     return;
   }
   for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
