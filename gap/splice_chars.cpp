@@ -51,16 +51,50 @@ template <class Word>
   std::memcpy(to + n - sizeof(Word), &last, sizeof(Word));
 }
 
-// n bytes in 32-byte steps, the last step overlapping the one before it instead of a loop over
+// One unaligned 32-byte vector.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i loadVector(const char* from) noexcept {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+}
+[[gnu::target("avx2"), gnu::always_inline]] inline void storeVector(char* to, __m256i v) noexcept {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), v);
+}
+
+// 128 bytes as four 32-byte moves, all read before any is written.
+[[gnu::target("avx2"), gnu::always_inline]] inline void moveFourVectors(char* to,
+                                                                        const char* from) noexcept {
+  const __m256i a = loadVector(from), b = loadVector(from + 32), c = loadVector(from + 64),
+                d = loadVector(from + 96);
+  storeVector(to, a);
+  storeVector(to + 32, b);
+  storeVector(to + 64, c);
+  storeVector(to + 96, d);
+}
+
+// n bytes in 128-byte steps, the last step overlapping the one before it instead of a loop over
 // the bytes left over; shorter copies by two overlapping moves of the largest size that fits.
+// The steps are wide so that a piece's head or tail, a few hundred bytes, takes two or three
+// passes instead of ten or more: fewer loop branches to run and, at the loop's exit, a short
+// count of passes that the processor predicts well.
 [[gnu::target("avx2"), gnu::always_inline]] inline void copyWide(char* to, const char* from,
                                                                   std::size_t n) noexcept {
+  if (n >= 128) {
+    for (std::size_t i = 0; i + 128 <= n; i += 128) moveFourVectors(to + i, from + i);
+    moveFourVectors(to + n - 128, from + n - 128);
+    return;
+  }
+  if (n >= 64) {
+    const __m256i a = loadVector(from), b = loadVector(from + 32),
+                  c = loadVector(from + n - 64), d = loadVector(from + n - 32);
+    storeVector(to, a);
+    storeVector(to + 32, b);
+    storeVector(to + n - 64, c);
+    storeVector(to + n - 32, d);
+    return;
+  }
   if (n >= 32) {
-    for (std::size_t i = 0; i + 32 <= n; i += 32)
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i),
-                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + n - 32),
-                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + n - 32)));
+    const __m256i first = loadVector(from), last = loadVector(from + n - 32);
+    storeVector(to, first);
+    storeVector(to + n - 32, last);
     return;
   }
   if (n >= 16) {

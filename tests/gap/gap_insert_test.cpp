@@ -292,13 +292,14 @@ const SpliceWay spliceWays[] = {
     {"memcpy", splice_chars_detail::spliceByMemcpy,
      splice_chars_detail::spliceWithEntriesByMemcpy}};
 
-// The copies are made in steps of 32, 16, 8 and 4 bytes, whichever the processor has, each run's
-// last step overlapping the one before: every length around those steps, with guard bytes on
+// The copies are made in steps of 128, 64, 32, 16, 8 and 4 bytes, whichever the processor has,
+// each run's last step overlapping the one before: every length around those steps, with guard bytes on
 // both sides of the output that no copy may touch.
 TEST(GapSpliceText, CharactersOfEveryLengthAroundTheCopySteps) {
   std::vector<std::size_t> lengths;
   for (std::size_t n = 0; n <= 70; ++n) lengths.push_back(n);
-  for (std::size_t n : {95, 96, 97, 255, 256, 257, 1000, 1023}) lengths.push_back(n);
+  for (std::size_t n : {95, 96, 97, 127, 128, 129, 255, 256, 257, 383, 384, 385, 1000, 1023})
+    lengths.push_back(n);
   std::string piece, text;
   for (int i = 0; i < 2100; ++i) piece += static_cast<char>('A' + i % 23);
   for (int i = 0; i < 40; ++i) text += static_cast<char>('a' + i % 19);
