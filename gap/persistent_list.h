@@ -126,10 +126,10 @@ class PersistentList {
   // Replaces the first element by `element`, in a new cell. Requires !empty(). When this list
   // alone held the old cell, the new cell is built in the old one's block as soon as the old one
   // is destroyed (it would be freed and handed out again at once), taking over its reference to
-  // the rest.
+  // the rest. That is the likely case: a replay's buffer alone holds the cells at its gap.
   [[gnu::always_inline]] void replaceFirst(Element element) {
     const Cell* first = cell_;
-    if (ownersOf(first) == 1) {
+    if (ownersOf(first) == 1) [[likely]] {
       const Cell* rest = first->next;
       first->~Cell();
       cell_ = ::new (const_cast<Cell*>(first)) Cell{{1}, rest, std::move(element)};
