@@ -28,6 +28,11 @@ inline void scanBytes(const char* text, std::int32_t from, std::int32_t length, 
   }
 }
 
+// Writes start + j for every set bit j of `bits`, in ascending order.
+inline void writeBitOffsets(std::int32_t*& out, std::int32_t start, unsigned bits) {
+  for (; bits != 0; bits &= bits - 1) *out++ = start + __builtin_ctz(bits);
+}
+
 #if defined(__SSE2__)
 using line_breaks_detail::blockEntries;
 
@@ -47,8 +52,7 @@ struct BlockCounter {
 struct BlockWriter {
   std::int32_t*& out;
   void operator()(std::int32_t start, __m128i entries) {
-    for (auto at = static_cast<unsigned>(_mm_movemask_epi8(entries)); at != 0; at &= at - 1)
-      *out++ = start + __builtin_ctz(at);
+    writeBitOffsets(out, start, static_cast<unsigned>(_mm_movemask_epi8(entries)));
   }
 };
 #else
@@ -117,7 +121,7 @@ LineBreaks lineBreaksOfBits(unsigned entries) {
   for (unsigned at = entries; at != 0; at &= at - 1) ++count;
   std::int32_t* out;
   LineBreaks breaks = LineBreaks::allocate(count, out);
-  for (unsigned at = entries; at != 0; at &= at - 1) *out++ = __builtin_ctz(at);
+  writeBitOffsets(out, 0, entries);
   return breaks;
 }
 

@@ -393,30 +393,31 @@ template <class Probe>
 // The cuts of S when the *one piece* test has failed, S being the piece after the gap (the
 // first) or before it (the second), at f (1 <= f <= len(S) - 1). Out of line: they are rare.
 
+// A piece at the front of one side of the gap: in place of the first piece there when
+// `replacing`, in front of it otherwise.
+inline void putFirst(TextList& texts, BreaksList& breaks, Text&& text, LineBreaks&& textBreaks,
+                     bool replacing) {
+  if (replacing) {
+    texts.replaceFirst(std::move(text));
+    breaks.replaceFirst(std::move(textBreaks));
+  } else {
+    texts.pushFront(std::move(text));
+    breaks.pushFront(std::move(textBreaks));
+  }
+}
+
 // The pieces of a cut of S put in place, S being the first piece after the gap (`sAfterGap`) or
 // before it: the piece ending at the cut goes before the gap (the new piece after it, for three
 // pieces), in S's place when S was before the gap; the piece starting at the cut goes after it,
 // in S's place when S was after the gap.
 inline void placeCutPieces(GapBuffer& buffer, CutPieces& cut, const Text& text,
                            const LineBreaks& textBreaks, bool sAfterGap, GapPlace place) {
-  if (sAfterGap) {
-    buffer.leftTexts.pushFront(std::move(cut.before));
-    buffer.leftBreaks.pushFront(std::move(cut.beforeBreaks));
-  } else {
-    buffer.leftTexts.replaceFirst(std::move(cut.before));
-    buffer.leftBreaks.replaceFirst(std::move(cut.beforeBreaks));
-  }
-  if (cut.rule == CutRule::ThreePieces) {
-    buffer.leftTexts.pushFront(text);
-    buffer.leftBreaks.pushFront(textBreaks);
-  }
-  if (sAfterGap) {
-    buffer.rightTexts.replaceFirst(std::move(cut.after));
-    buffer.rightBreaks.replaceFirst(std::move(cut.afterBreaks));
-  } else {
-    buffer.rightTexts.pushFront(std::move(cut.after));
-    buffer.rightBreaks.pushFront(std::move(cut.afterBreaks));
-  }
+  putFirst(buffer.leftTexts, buffer.leftBreaks, std::move(cut.before),
+           std::move(cut.beforeBreaks), !sAfterGap);
+  if (cut.rule == CutRule::ThreePieces)
+    putFirst(buffer.leftTexts, buffer.leftBreaks, Text(text), LineBreaks(textBreaks), false);
+  putFirst(buffer.rightTexts, buffer.rightBreaks, std::move(cut.after),
+           std::move(cut.afterBreaks), sAfterGap);
   buffer.cursor = place.cursor;
   buffer.lineCount = place.lineCount;
 }

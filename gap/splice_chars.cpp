@@ -92,16 +92,11 @@ template <class Word>
     return;
   }
   if (n >= 32) {
-    const __m256i first = loadVector(from), last = loadVector(from + n - 32);
-    storeVector(to, first);
-    storeVector(to + n - 32, last);
+    copyTwoOverlapping<__m256i>(to, from, n);
     return;
   }
   if (n >= 16) {
-    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n - 16));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), first);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 16), last);
+    copyTwoOverlapping<__m128i>(to, from, n);
     return;
   }
   if (n >= 8) {

@@ -148,7 +148,7 @@ def check(path, patches):
         raise TraceError(f"expected the final text of {path} to end with a line feed")
 
 
-# TextReadableChars in common/text.h.
+# TextReadableChars in common/text.h; the generated source asserts that the two agree.
 TEXT_READABLE_CHARS = 16
 
 
@@ -187,6 +187,7 @@ def write_source(out_path, data_path, patches):
         lines.append(f"constexpr char kChars{i}[{max(len(s) + 1, TEXT_READABLE_CHARS)}] = {c_literal(s)};")
     lines.append("}  // namespace")
     lines.append("")
+    lines.append(f"static_assert(TextReadableChars == {TEXT_READABLE_CHARS});")
     lines.append(f"static_assert(EditTraceTextCount == {len(texts)});")
     lines.append("constinit const TextRep EditTraceTexts[EditTraceTextCount] = {")
     for i, s in enumerate(texts):
