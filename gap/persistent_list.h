@@ -1,7 +1,7 @@
 // `PersistentList<Element>`: an immutable singly linked list whose tails are shared.
 //
-// A cell is never changed after it is built; pushing makes a new cell in front of an existing
-// list, which it then shares. Each cell carries a plain (non-atomic) owner count: the programs are
+// A cell that anyone else can see is never changed; pushing makes a new cell in front of an
+// existing list, which it then shares. Each cell carries a plain (non-atomic) owner count: the programs are
 // single-threaded. A handle owns one reference to its first cell; the cell owns one reference to
 // the next. Releasing a long list walks it with a loop, so freeing never recurses however long
 // the list is.
@@ -124,15 +124,14 @@ class PersistentList {
   }
 
   // Replaces the first element by `element`, in a new cell. Requires !empty(). When this list
-  // alone held the old cell, the new cell is built in the old one's block as soon as the old one
-  // is destroyed (it would be freed and handed out again at once), taking over its reference to
-  // the rest. That is the likely case: a replay's buffer alone holds the cells at its gap.
+  // alone held the old cell, nobody else can see it, and the element is replaced in that cell
+  // itself: a new cell would be built in the old one's block anyway (freed and handed out again
+  // at once), with the same count and the same reference to the rest. That is the likely case: a
+  // replay's buffer alone holds the cells at its gap.
   [[gnu::always_inline]] void replaceFirst(Element element) {
     const Cell* first = cell_;
     if (ownersOf(first) == 1) [[likely]] {
-      const Cell* rest = first->next;
-      first->~Cell();
-      cell_ = ::new (const_cast<Cell*>(first)) Cell{{1}, rest, std::move(element)};
+      const_cast<Cell*>(first)->first = std::move(element);
       return;
     }
     dropFirst();
