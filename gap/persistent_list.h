@@ -128,7 +128,7 @@ class PersistentList {
   // itself: a new cell would be built in the old one's block anyway (freed and handed out again
   // at once), with the same count and the same reference to the rest. That is the likely case: a
   // replay's buffer alone holds the cells at its gap.
-  [[gnu::always_inline]] void replaceFirst(Element element) {
+  [[gnu::always_inline]] void replaceFirst(Element&& element) {
     const Cell* first = cell_;
     if (ownersOf(first) == 1) [[likely]] {
       const_cast<Cell*>(first)->first = std::move(element);
