@@ -1,0 +1,156 @@
+// Copies of characters and line-break entries in 256-bit vectors (AVX2), for the functions that
+// make the copies of the insertions' hot paths in one call, and the means to choose such a
+// function once, when the program is loaded.
+//
+// Where the compiler targets x86-64 for ELF, `EDIT_REPLAY_WIDE_COPY` is defined and the helpers
+// below exist. They are built for AVX2 whatever the rest of the program is built for, and inline
+// only into functions that are too (`[[gnu::target("avx2")]]`): a program calls such a function
+// through an `ifunc` whose resolver (`EDIT_REPLAY_RESOLVER`) picks it where `cpuHasAvx2()` and a
+// plain one elsewhere. Include this header only from the source file that defines them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "common/shifted_run.h"
+
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__ELF__)
+#define EDIT_REPLAY_WIDE_COPY 1
+#include <immintrin.h>
+
+// A resolver is run by the dynamic loader, before any constructor: it may call nothing that
+// needs the program set up, and it is built without the sanitizers' checks, which are not set
+// up yet either.
+#define EDIT_REPLAY_RESOLVER extern "C" __attribute__((no_sanitize("address", "undefined")))
+
+// For resolvers: whether this processor has AVX2.
+__attribute__((no_sanitize("address", "undefined"))) inline bool cpuHasAvx2() noexcept {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+
+namespace wide_copy {
+
+// n bytes, sizeof(Word) <= n <= 2 * sizeof(Word), as the first and the last word, which overlap
+// where n is less than two words; both are read before either is written.
+template <class Word>
+[[gnu::always_inline]] inline void copyTwoOverlapping(char* to, const char* from,
+                                                      std::size_t n) noexcept {
+  Word first, last;
+  std::memcpy(&first, from, sizeof(Word));
+  std::memcpy(&last, from + n - sizeof(Word), sizeof(Word));
+  std::memcpy(to, &first, sizeof(Word));
+  std::memcpy(to + n - sizeof(Word), &last, sizeof(Word));
+}
+
+// One unaligned 32-byte vector.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i loadVector(const char* from) noexcept {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+}
+[[gnu::target("avx2"), gnu::always_inline]] inline void storeVector(char* to, __m256i v) noexcept {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), v);
+}
+
+// 128 bytes as four 32-byte moves, all read before any is written. (The four are named: held in a
+// small array, GCC at -O2 keeps them on the stack.)
+[[gnu::target("avx2"), gnu::always_inline]] inline void moveFourVectors(char* to,
+                                                                        const char* from) noexcept {
+  const __m256i a = loadVector(from), b = loadVector(from + 32), c = loadVector(from + 64),
+                d = loadVector(from + 96);
+  storeVector(to, a);
+  storeVector(to + 32, b);
+  storeVector(to + 64, c);
+  storeVector(to + 96, d);
+}
+
+// n bytes in 128-byte steps, the last step overlapping the one before it instead of a loop over
+// the bytes left over; shorter copies by two overlapping moves of the largest size that fits.
+// The steps are wide so that a text's head or tail, a few hundred bytes, takes two or three
+// passes instead of ten or more: fewer loop branches to run and, at the loop's exit, a short
+// count of passes that the processor predicts well. Requires [to, to + n) not to overlap
+// [from, from + n).
+[[gnu::target("avx2"), gnu::always_inline]] inline void copyWide(char* to, const char* from,
+                                                                  std::size_t n) noexcept {
+  if (n >= 128) {
+    for (std::size_t i = 0; i + 128 <= n; i += 128) moveFourVectors(to + i, from + i);
+    moveFourVectors(to + n - 128, from + n - 128);
+    return;
+  }
+  if (n >= 64) {
+    const __m256i a = loadVector(from), b = loadVector(from + 32),
+                  c = loadVector(from + n - 64), d = loadVector(from + n - 32);
+    storeVector(to, a);
+    storeVector(to + 32, b);
+    storeVector(to + n - 64, c);
+    storeVector(to + n - 32, d);
+    return;
+  }
+  if (n >= 32) {
+    copyTwoOverlapping<__m256i>(to, from, n);
+    return;
+  }
+  if (n >= 16) {
+    copyTwoOverlapping<__m128i>(to, from, n);
+    return;
+  }
+  if (n >= 8) {
+    copyTwoOverlapping<std::uint64_t>(to, from, n);
+    return;
+  }
+  if (n >= 4) {
+    copyTwoOverlapping<std::uint32_t>(to, from, n);
+    return;
+  }
+  // Not a loop over the bytes, which GCC turns into a call to `memcpy` where it sees that the
+  // two ranges cannot overlap.
+  if (n >= 2) {
+    copyTwoOverlapping<std::uint16_t>(to, from, n);
+    return;
+  }
+  if (n == 1) *to = *from;
+}
+
+// `copyWide` for an inserted text, nearly always one typed character: that one is stored
+// directly.
+[[gnu::target("avx2"), gnu::always_inline]] inline void copyInsertedWide(char* to,
+                                                                          const char* from,
+                                                                          std::size_t n) noexcept {
+  if (n == 1)
+    *to = *from;
+  else
+    copyWide(to, from, n);
+}
+
+// The entries out[at, at + 8) for entries[at, at + 8), each moved by `shifts` where it exceeds
+// `belowCut`. (A lambda would not take on the function's target.)
+[[gnu::target("avx2"), gnu::always_inline]] inline void writeEightShiftedFrom(
+    std::int32_t* out, const std::int32_t* entries, std::size_t at, __m256i belowCut,
+    __m256i shifts) noexcept {
+  const __m256i eight = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(entries + at));
+  _mm256_storeu_si256(
+      reinterpret_cast<__m256i*>(out + at),
+      _mm256_add_epi32(eight, _mm256_and_si256(_mm256_cmpgt_epi32(eight, belowCut), shifts)));
+}
+
+// `writeShiftedFrom` eight entries at a time, its last step overlapping the one before it.
+// Requires 1 <= from, every moved entry to fit 32 bits and [out, out + count) not to overlap
+// the source.
+[[gnu::target("avx2"), gnu::always_inline]] inline void writeShiftedFromWide(
+    std::int32_t* out, const std::int32_t* entries, std::size_t count, std::int32_t from,
+    std::int32_t shift) noexcept {
+  if (count < 8) {
+    writeShiftedFrom(out, entries, static_cast<std::int64_t>(count), from, shift);
+    return;
+  }
+  // entry >= from is entry > from - 1, which 1 <= from keeps within 32 bits.
+  const __m256i belowCut = _mm256_set1_epi32(from - 1);
+  const __m256i shifts = _mm256_set1_epi32(shift);
+  for (std::size_t j = 0; j + 8 <= count; j += 8)
+    writeEightShiftedFrom(out, entries, j, belowCut, shifts);
+  writeEightShiftedFrom(out, entries, count - 8, belowCut, shifts);
+}
+
+}  // namespace wide_copy
+
+#endif
