@@ -16,14 +16,15 @@
 // cases, so an empty leaf takes S for a position <= 0 and E for any other.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "common/ascending_search.h"
 #include "common/shifted_run.h"
 #include "common/text_join.h"
 #include "rope/break_runs.h"
-#include "rope/char_copy.h"
 #include "rope/insertion.h"
+#include "rope/join_inside_chars.h"
 #include "rope/rope_node.h"
 #include "rope/rope_probe.h"
 
@@ -45,14 +46,12 @@ struct LeafContent {
   LineBreaks lineBreaks;
 };
 
-// The text and array of M1, built inline, by the copies the shared helpers make: T[0, p) and
-// T[p, n) cut as texts of their own, T[0, p) joined with s, then that result with T[p, n). The
-// three texts that live only until the leaf's text is made are kept in buffers on the stack
-// rather than in blocks of their own (the fit test bounds each by `LeafCharLimit`), and the
-// checks are hoisted: here every length is positive and every sum within the fit limit, and so
-// is every shifted entry, since entries lie inside their texts. A text with no line break
-// (nearly every typed character) puts no entry between the parts of L, whose array is then made
-// without counting the b entries before the cut.
+// The text and array of M1, built inline, by the copies the shared helpers make (see
+// join_inside_chars.h), with the checks hoisted: here every length is positive and every sum
+// within the fit limit, and so is every shifted entry, since entries lie inside their texts. A
+// text with no line break (nearly every typed character) puts no entry between the parts of L,
+// whose array is then made without counting the b entries before the cut, by the same call as
+// the characters.
 // Requires 0 < p < n, m > 0 and the fit test on n + m characters and k + h entries passed.
 [[gnu::always_inline]] inline LeafContent joinedInside(const Leaf& leaf, std::int32_t p,
                                                        const Insertion& ins) {
@@ -60,35 +59,22 @@ struct LeafContent {
   const std::int32_t h = ins.entries;
   const std::int32_t n = leaf.text.length();
   const std::int32_t k = leaf.lineBreaks.count();
-  const std::int32_t q = n - p;
-  const char* const tChars = leaf.text.data();
-  const char* const sChars = ins.text.data();
+  const auto head = static_cast<std::size_t>(p);
+  const auto tail = static_cast<std::size_t>(n - p);
+  const auto middle = static_cast<std::size_t>(m);
   const std::int32_t* const lEntries = leaf.lineBreaks.data();
-  const std::int32_t* const iEntries = ins.lineBreaks.data();
-
-  alignas(32) char frontChars[LeafCharLimit];  // T[0, p) ++ s: p + m < n + m <= LeafCharLimit
-  {
-    alignas(32) char headChars[LeafCharLimit];  // T[0, p)
-    copyBytes(headChars, tChars, static_cast<std::size_t>(p));
-    copyBytes(frontChars, headChars, static_cast<std::size_t>(p));  // T[0, p) ++ s
-    copyChars(frontChars + p, sChars, static_cast<std::size_t>(m));
-  }
   char* chars;
   Text text = Text::allocate(n + m, chars);
-  {
-    alignas(32) char tailChars[LeafCharLimit];  // T[p, n): n - p < n <= LeafCharLimit
-    copyBytes(tailChars, tChars + p, static_cast<std::size_t>(q));
-    copyBytes(chars, frontChars, static_cast<std::size_t>(p + m));  // (T[0, p) ++ s) ++ T[p, n)
-    copyBytes(chars + p + m, tailChars, static_cast<std::size_t>(q));
-  }
   std::int32_t* entries;
   LineBreaks breaks = LineBreaks::allocate(k + h, entries);
   if (h == 0) [[likely]] {
-    writeShiftedFrom(entries, lEntries, k, p, m);
+    joinInsideCharsAndEntries(chars, leaf.text.data(), head, tail, ins.text.data(), middle,
+                              entries, lEntries, static_cast<std::size_t>(k));
   } else {
+    joinInsideChars(chars, leaf.text.data(), head, tail, ins.text.data(), middle);
     const std::int32_t b = entriesBelow(lEntries, k, p);
     writeShiftedRun(entries, lEntries, b, 0);
-    writeShiftedRun(entries + b, iEntries, h, p);
+    writeShiftedRun(entries + b, ins.lineBreaks.data(), h, p);
     writeShiftedRun(entries + b + h, lEntries + b, k - b, m);
   }
   return {std::move(text), std::move(breaks)};

@@ -1,0 +1,136 @@
+#include "rope/join_inside_chars.h"
+
+#include <cstring>
+
+#include "common/shifted_run.h"
+#include "common/wide_copy.h"
+#include "rope/rope_node.h"
+
+namespace join_inside_chars_detail {
+
+namespace {
+
+// Copies n bytes by a call to `memcpy`. Where the compiler can bound n (a leaf's texts are
+// bounded by the leaf limit), it would otherwise expand the copy into `rep movsq`, whose start-up
+// costs more than the call for copies of a few hundred bytes; the empty `asm` hides the bound.
+[[gnu::always_inline]] inline void copyBytes(char* dst, const char* src, std::size_t n) noexcept {
+#if defined(__GNUC__)
+  asm("" : "+r"(n));
+#endif
+  std::memcpy(dst, src, n);
+}
+
+// Nearly every inserted text is one typed character, and a call into `memcpy` costs more than
+// that copy itself: that one is stored directly.
+[[gnu::always_inline]] inline void copyInserted(char* dst, const char* src, std::size_t n) noexcept {
+  if (n == 1) {
+    *dst = *src;
+    return;
+  }
+  copyBytes(dst, src, n);
+}
+
+}  // namespace
+
+void joinInsideByMemcpy(char* out, const char* leaf, std::size_t p, std::size_t q, const char* s,
+                        std::size_t m) noexcept {
+  alignas(32) char frontChars[LeafCharLimit];  // T[0, p) ++ s: p + m < n + m <= LeafCharLimit
+  {
+    alignas(32) char headChars[LeafCharLimit];  // T[0, p)
+    copyBytes(headChars, leaf, p);
+    copyBytes(frontChars, headChars, p);  // T[0, p) ++ s
+    copyInserted(frontChars + p, s, m);
+  }
+  alignas(32) char tailChars[LeafCharLimit];  // T[p, n): n - p < n <= LeafCharLimit
+  copyBytes(tailChars, leaf + p, q);
+  copyBytes(out, frontChars, p + m);  // (T[0, p) ++ s) ++ T[p, n)
+  copyBytes(out + p + m, tailChars, q);
+}
+
+void joinInsideWithEntriesByMemcpy(char* out, const char* leaf, std::size_t p, std::size_t q,
+                                   const char* s, std::size_t m, std::int32_t* outEntries,
+                                   const std::int32_t* entries, std::size_t count) noexcept {
+  joinInsideByMemcpy(out, leaf, p, q, s, m);
+  writeShiftedFrom(outEntries, entries, static_cast<std::int64_t>(count),
+                   static_cast<std::int32_t>(p), static_cast<std::int32_t>(m));
+}
+
+}  // namespace join_inside_chars_detail
+
+namespace {
+
+using join_inside_chars_detail::joinInsideByMemcpy;
+using join_inside_chars_detail::joinInsideWithEntriesByMemcpy;
+
+#if defined(EDIT_REPLAY_WIDE_COPY)
+
+using wide_copy::copyInsertedWide;
+using wide_copy::copyWide;
+
+[[gnu::target("avx2")]] void joinInsideWide(char* out, const char* leaf, std::size_t p,
+                                            std::size_t q, const char* s,
+                                            std::size_t m) noexcept {
+  // The copies of `joinInsideByMemcpy`, made in vectors.
+  alignas(32) char frontChars[LeafCharLimit];
+  {
+    alignas(32) char headChars[LeafCharLimit];
+    copyWide(headChars, leaf, p);
+    copyWide(frontChars, headChars, p);
+    copyInsertedWide(frontChars + p, s, m);
+  }
+  alignas(32) char tailChars[LeafCharLimit];
+  copyWide(tailChars, leaf + p, q);
+  copyWide(out, frontChars, p + m);
+  copyWide(out + p + m, tailChars, q);
+}
+
+[[gnu::target("avx2")]] void joinInsideWithEntriesWide(char* out, const char* leaf, std::size_t p,
+                                                       std::size_t q, const char* s,
+                                                       std::size_t m, std::int32_t* outEntries,
+                                                       const std::int32_t* entries,
+                                                       std::size_t count) noexcept {
+  joinInsideWide(out, leaf, p, q, s, m);
+  wide_copy::writeShiftedFromWide(outEntries, entries, count, static_cast<std::int32_t>(p),
+                                  static_cast<std::int32_t>(m));
+}
+
+using JoinFunction = void(char*, const char*, std::size_t, std::size_t, const char*,
+                          std::size_t) noexcept;
+using JoinWithEntriesFunction = void(char*, const char*, std::size_t, std::size_t, const char*,
+                                     std::size_t, std::int32_t*, const std::int32_t*,
+                                     std::size_t) noexcept;
+
+EDIT_REPLAY_RESOLVER JoinFunction* editReplayResolveJoinInsideChars() {
+  return cpuHasAvx2() ? joinInsideWide : joinInsideByMemcpy;
+}
+EDIT_REPLAY_RESOLVER JoinWithEntriesFunction* editReplayResolveJoinInsideCharsAndEntries() {
+  return cpuHasAvx2() ? joinInsideWithEntriesWide : joinInsideWithEntriesByMemcpy;
+}
+
+#endif
+
+}  // namespace
+
+#if defined(EDIT_REPLAY_WIDE_COPY)
+
+// Each bound once, when the program is loaded, to the function for this processor.
+void joinInsideChars(char* out, const char* leaf, std::size_t p, std::size_t q, const char* s,
+                     std::size_t m) noexcept __attribute__((ifunc("editReplayResolveJoinInsideChars")));
+void joinInsideCharsAndEntries(char* out, const char* leaf, std::size_t p, std::size_t q,
+                               const char* s, std::size_t m, std::int32_t* outEntries,
+                               const std::int32_t* entries, std::size_t count) noexcept
+    __attribute__((ifunc("editReplayResolveJoinInsideCharsAndEntries")));
+
+#else
+
+void joinInsideChars(char* out, const char* leaf, std::size_t p, std::size_t q, const char* s,
+                     std::size_t m) noexcept {
+  joinInsideByMemcpy(out, leaf, p, q, s, m);
+}
+void joinInsideCharsAndEntries(char* out, const char* leaf, std::size_t p, std::size_t q,
+                               const char* s, std::size_t m, std::int32_t* outEntries,
+                               const std::int32_t* entries, std::size_t count) noexcept {
+  joinInsideWithEntriesByMemcpy(out, leaf, p, q, s, m, outEntries, entries, count);
+}
+
+#endif
