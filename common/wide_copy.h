@@ -4,9 +4,10 @@
 //
 // Where the compiler targets x86-64 for ELF, `EDIT_REPLAY_WIDE_COPY` is defined and the helpers
 // below exist. They are built for AVX2 whatever the rest of the program is built for, and inline
-// only into functions that are too (`[[gnu::target("avx2")]]`): a program calls such a function
-// through an `ifunc` whose resolver (`EDIT_REPLAY_RESOLVER`) picks it where `cpuHasAvx2()` and a
-// plain one elsewhere. Include this header only from the source file that defines them.
+// only into functions that are too (`[[gnu::target("avx2")]]`), which the program reaches
+// through an `ifunc`: its resolver (`EDIT_REPLAY_RESOLVER`) picks the AVX2 function where
+// `cpuHasAvx2()` and a plain one elsewhere. Only the source files that define such functions
+// include this header.
 #pragma once
 
 #include <cstddef>

@@ -1,10 +1,10 @@
 // `PersistentList<Element>`: an immutable singly linked list whose tails are shared.
 //
 // A cell that anyone else can see is never changed; pushing makes a new cell in front of an
-// existing list, which it then shares. Each cell carries a plain (non-atomic) owner count: the programs are
-// single-threaded. A handle owns one reference to its first cell; the cell owns one reference to
-// the next. Releasing a long list walks it with a loop, so freeing never recurses however long
-// the list is.
+// existing list, which it then shares. Each cell carries a plain (non-atomic) owner count: the
+// programs are single-threaded. A handle owns one reference to its first cell; the cell owns one
+// reference to the next. Releasing a long list walks it with a loop, so freeing never recurses
+// however long the list is.
 //
 // `ListView<Element>` is a borrowed position in a list: it owns nothing and is only valid while
 // some handle keeps the cells alive. Operations walk a list through views and turn a view back

@@ -22,7 +22,8 @@ namespace {
 
 // Nearly every inserted text is one typed character, and a call into `memcpy` costs more than
 // that copy itself: that one is stored directly.
-[[gnu::always_inline]] inline void copyInserted(char* dst, const char* src, std::size_t n) noexcept {
+[[gnu::always_inline]] inline void copyInserted(char* dst, const char* src,
+                                                std::size_t n) noexcept {
   if (n == 1) {
     *dst = *src;
     return;
@@ -115,7 +116,8 @@ EDIT_REPLAY_RESOLVER JoinWithEntriesFunction* editReplayResolveJoinInsideCharsAn
 
 // Each bound once, when the program is loaded, to the function for this processor.
 void joinInsideChars(char* out, const char* leaf, std::size_t p, std::size_t q, const char* s,
-                     std::size_t m) noexcept __attribute__((ifunc("editReplayResolveJoinInsideChars")));
+                     std::size_t m) noexcept
+    __attribute__((ifunc("editReplayResolveJoinInsideChars")));
 void joinInsideCharsAndEntries(char* out, const char* leaf, std::size_t p, std::size_t q,
                                const char* s, std::size_t m, std::int32_t* outEntries,
                                const std::int32_t* entries, std::size_t count) noexcept

@@ -292,9 +292,9 @@ const SpliceWay spliceWays[] = {
     {"memcpy", splice_chars_detail::spliceByMemcpy,
      splice_chars_detail::spliceWithEntriesByMemcpy}};
 
-// The copies are made in steps of 128, 64, 32, 16, 8 and 4 bytes, whichever the processor has,
-// each run's last step overlapping the one before: every length around those steps, with guard bytes on
-// both sides of the output that no copy may touch.
+// The copies are made in steps of 128, 64, 32, 16, 8, 4 and 2 bytes, whichever the processor
+// has, each run's last step overlapping the one before: every length around those steps, with
+// guard bytes on both sides of the output that no copy may touch.
 TEST(GapSpliceText, CharactersOfEveryLengthAroundTheCopySteps) {
   std::vector<std::size_t> lengths;
   for (std::size_t n = 0; n <= 70; ++n) lengths.push_back(n);
