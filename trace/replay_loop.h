@@ -16,7 +16,9 @@
 template <class Structure, class Patches, class Insert>
 void replayTrace(Structure& structure, const Patches& patches, Insert&& insert) {
   for (const auto& patch : patches) {
-    const Text text = patch.text();
+    // Bound, not copied: a file trace's texts are counted, and a copy would count each one up
+    // and down again. (The table's `text()` makes a handle, which the reference keeps.)
+    const Text& text = patch.text();
     if (text.length() < 1) continue;
     const LineBreaks breaks = lineBreaksOf(text);
     structure = insert(std::as_const(structure), patch.position, text, breaks);
