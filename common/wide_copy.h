@@ -1,13 +1,13 @@
-// Copies of characters and line-break entries in 256-bit vectors (AVX2), for the functions that
-// make the copies of the insertions' hot paths in one call, and the means to choose such a
-// function once, when the program is loaded.
+// The functions that make a splice's copies by one call, on the insertions' hot paths (the
+// gap's cut of a piece, the rope's join inside a leaf): their types, the array written after the
+// characters, copies of characters and entries in 256-bit vectors (AVX2), and the means to choose
+// the vector or the plain function once, when the program is loaded.
 //
-// Where the compiler targets x86-64 for ELF, `EDIT_REPLAY_WIDE_COPY` is defined and the helpers
-// below exist. They are built for AVX2 whatever the rest of the program is built for, and inline
-// only into functions that are too (`[[gnu::target("avx2")]]`), which the program reaches
-// through an `ifunc`: its resolver (`EDIT_REPLAY_RESOLVER`) picks the AVX2 function where
-// `cpuHasAvx2()` and a plain one elsewhere. Only the source files that define such functions
-// include this header.
+// Where the compiler targets x86-64 for ELF, `EDIT_REPLAY_WIDE_COPY` is defined and the vector
+// helpers exist. They are built for AVX2 whatever the rest of the program is built for, and
+// inline only into functions that are too (`[[gnu::target("avx2")]]`), which the program reaches
+// through an `ifunc` (`EDIT_REPLAY_CHOOSE_AT_LOAD`). Only the source files that define such
+// functions include this header.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +15,29 @@
 #include <cstring>
 
 #include "common/shifted_run.h"
+
+// out[0, head + middle + tail) = piece[0, head) ++ text[0, middle) ++ piece[head, head + tail).
+using SpliceCharsFunction = void(char* out, const char* piece, std::size_t head,
+                                 std::size_t tail, const char* text, std::size_t middle) noexcept;
+
+// The same, and the piece's array for a text without line breaks: outEntries[j] = entries[j],
+// moved by `middle` where it is at least `head`, for 0 <= j < count.
+using SpliceWithEntriesFunction = void(char* out, const char* piece, std::size_t head,
+                                       std::size_t tail, const char* text, std::size_t middle,
+                                       std::int32_t* outEntries, const std::int32_t* entries,
+                                       std::size_t count) noexcept;
+
+// The `SpliceWithEntriesFunction` whose characters `chars` makes, its array written by
+// `writeShiftedFrom`. Requires 1 <= head, every moved entry to fit 32 bits and neither output to
+// overlap a source.
+template <SpliceCharsFunction* chars>
+void spliceWithShiftedEntries(char* out, const char* piece, std::size_t head, std::size_t tail,
+                              const char* text, std::size_t middle, std::int32_t* outEntries,
+                              const std::int32_t* entries, std::size_t count) noexcept {
+  chars(out, piece, head, tail, text, middle);
+  writeShiftedFrom(outEntries, entries, static_cast<std::int64_t>(count),
+                   static_cast<std::int32_t>(head), static_cast<std::int32_t>(middle));
+}
 
 #if defined(__x86_64__) && defined(__GNUC__) && defined(__ELF__)
 #define EDIT_REPLAY_WIDE_COPY 1
@@ -30,6 +53,14 @@ __attribute__((no_sanitize("address", "undefined"))) inline bool cpuHasAvx2() no
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2");
 }
+
+// Defines the function `name`, of type `Type`, as `wide` where the processor has AVX2 and as
+// `plain` elsewhere, bound once, when the program is loaded. At namespace scope, after both.
+#define EDIT_REPLAY_CHOOSE_AT_LOAD(Type, name, wide, plain)                      \
+  EDIT_REPLAY_RESOLVER Type* editReplayResolve_##name() {                        \
+    return cpuHasAvx2() ? wide : plain;                                          \
+  }                                                                              \
+  Type name __attribute__((ifunc("editReplayResolve_" #name)))
 
 namespace wide_copy {
 
@@ -150,6 +181,17 @@ template <class Word>
   for (std::size_t j = 0; j + 8 <= count; j += 8)
     writeEightShiftedFrom(out, entries, j, belowCut, shifts);
   writeEightShiftedFrom(out, entries, count - 8, belowCut, shifts);
+}
+
+// `spliceWithShiftedEntries` for a vector `chars`, its array written eight entries at a time.
+template <SpliceCharsFunction* chars>
+[[gnu::target("avx2")]] void spliceWithShiftedEntriesWide(
+    char* out, const char* piece, std::size_t head, std::size_t tail, const char* text,
+    std::size_t middle, std::int32_t* outEntries, const std::int32_t* entries,
+    std::size_t count) noexcept {
+  chars(out, piece, head, tail, text, middle);
+  writeShiftedFromWide(outEntries, entries, count, static_cast<std::int32_t>(head),
+                       static_cast<std::int32_t>(middle));
 }
 
 }  // namespace wide_copy

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "common/shifted_run.h"
 #include "common/wide_copy.h"
 #include "rope/rope_node.h"
 
@@ -51,27 +50,26 @@ void joinInsideByMemcpy(char* out, const char* leaf, std::size_t p, std::size_t 
 void joinInsideWithEntriesByMemcpy(char* out, const char* leaf, std::size_t p, std::size_t q,
                                    const char* s, std::size_t m, std::int32_t* outEntries,
                                    const std::int32_t* entries, std::size_t count) noexcept {
-  joinInsideByMemcpy(out, leaf, p, q, s, m);
-  writeShiftedFrom(outEntries, entries, static_cast<std::int64_t>(count),
-                   static_cast<std::int32_t>(p), static_cast<std::int32_t>(m));
+  spliceWithShiftedEntries<joinInsideByMemcpy>(out, leaf, p, q, s, m, outEntries, entries, count);
 }
 
 }  // namespace join_inside_chars_detail
-
-namespace {
 
 using join_inside_chars_detail::joinInsideByMemcpy;
 using join_inside_chars_detail::joinInsideWithEntriesByMemcpy;
 
 #if defined(EDIT_REPLAY_WIDE_COPY)
 
+namespace {
+
 using wide_copy::copyInsertedWide;
 using wide_copy::copyWide;
 
-[[gnu::target("avx2")]] void joinInsideWide(char* out, const char* leaf, std::size_t p,
-                                            std::size_t q, const char* s,
-                                            std::size_t m) noexcept {
-  // The copies of `joinInsideByMemcpy`, made in vectors.
+// The copies of `joinInsideByMemcpy`, made in vectors: inline into the function that also writes
+// the array, and out of line where the characters alone are asked for.
+[[gnu::target("avx2"), gnu::always_inline]] inline void joinInsideWide(
+    char* out, const char* leaf, std::size_t p, std::size_t q, const char* s,
+    std::size_t m) noexcept {
   alignas(32) char frontChars[LeafCharLimit];
   {
     alignas(32) char headChars[LeafCharLimit];
@@ -85,43 +83,13 @@ using wide_copy::copyWide;
   copyWide(out + p + m, tailChars, q);
 }
 
-[[gnu::target("avx2")]] void joinInsideWithEntriesWide(char* out, const char* leaf, std::size_t p,
-                                                       std::size_t q, const char* s,
-                                                       std::size_t m, std::int32_t* outEntries,
-                                                       const std::int32_t* entries,
-                                                       std::size_t count) noexcept {
-  joinInsideWide(out, leaf, p, q, s, m);
-  wide_copy::writeShiftedFromWide(outEntries, entries, count, static_cast<std::int32_t>(p),
-                                  static_cast<std::int32_t>(m));
-}
-
-using JoinFunction = void(char*, const char*, std::size_t, std::size_t, const char*,
-                          std::size_t) noexcept;
-using JoinWithEntriesFunction = void(char*, const char*, std::size_t, std::size_t, const char*,
-                                     std::size_t, std::int32_t*, const std::int32_t*,
-                                     std::size_t) noexcept;
-
-EDIT_REPLAY_RESOLVER JoinFunction* editReplayResolveJoinInsideChars() {
-  return cpuHasAvx2() ? joinInsideWide : joinInsideByMemcpy;
-}
-EDIT_REPLAY_RESOLVER JoinWithEntriesFunction* editReplayResolveJoinInsideCharsAndEntries() {
-  return cpuHasAvx2() ? joinInsideWithEntriesWide : joinInsideWithEntriesByMemcpy;
-}
-
-#endif
-
 }  // namespace
 
-#if defined(EDIT_REPLAY_WIDE_COPY)
-
-// Each bound once, when the program is loaded, to the function for this processor.
-void joinInsideChars(char* out, const char* leaf, std::size_t p, std::size_t q, const char* s,
-                     std::size_t m) noexcept
-    __attribute__((ifunc("editReplayResolveJoinInsideChars")));
-void joinInsideCharsAndEntries(char* out, const char* leaf, std::size_t p, std::size_t q,
-                               const char* s, std::size_t m, std::int32_t* outEntries,
-                               const std::int32_t* entries, std::size_t count) noexcept
-    __attribute__((ifunc("editReplayResolveJoinInsideCharsAndEntries")));
+EDIT_REPLAY_CHOOSE_AT_LOAD(SpliceCharsFunction, joinInsideChars, joinInsideWide,
+                           joinInsideByMemcpy);
+EDIT_REPLAY_CHOOSE_AT_LOAD(SpliceWithEntriesFunction, joinInsideCharsAndEntries,
+                           wide_copy::spliceWithShiftedEntriesWide<joinInsideWide>,
+                           joinInsideWithEntriesByMemcpy);
 
 #else
 
