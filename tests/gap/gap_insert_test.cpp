@@ -15,6 +15,7 @@
 #include "gap/gap_verify.h"
 #include "gap/splice_chars.h"
 #include "gap/splice_text.h"
+#include "tests/support/splice_copy_checks.h"
 
 // Paths print as their number in failure messages.
 static void PrintTo(GapPath path, std::ostream* out) { *out << "path " << static_cast<int>(path); }
@@ -280,67 +281,18 @@ TEST(GapSpliceText, TextPutInsideAPiece) {
 }
 
 // The copies both ways: as this processor makes them, and by `memcpy` and the four-wide loop, as a
-// processor without AVX2 does.
-struct SpliceWay {
-  const char* name;
-  void (*chars)(char*, const char*, std::size_t, std::size_t, const char*, std::size_t) noexcept;
-  void (*withEntries)(char*, const char*, std::size_t, std::size_t, const char*, std::size_t,
-                      std::int32_t*, const std::int32_t*, std::size_t) noexcept;
-};
+// processor without AVX2 does. A piece's head, middle and tail may each be empty.
 const SpliceWay spliceWays[] = {
     {"chosen for this processor", spliceChars, spliceCharsAndEntries},
     {"memcpy", splice_chars_detail::spliceByMemcpy,
      splice_chars_detail::spliceWithEntriesByMemcpy}};
 
-// The copies are made in steps of 128, 64, 32, 16, 8, 4 and 2 bytes, whichever the processor
-// has, each run's last step overlapping the one before: every length around those steps, with
-// guard bytes on both sides of the output that no copy may touch.
 TEST(GapSpliceText, CharactersOfEveryLengthAroundTheCopySteps) {
-  std::vector<std::size_t> lengths;
-  for (std::size_t n = 0; n <= 70; ++n) lengths.push_back(n);
-  for (std::size_t n : {95, 96, 97, 127, 128, 129, 255, 256, 257, 383, 384, 385, 1000, 1023})
-    lengths.push_back(n);
-  std::string piece, text;
-  for (int i = 0; i < 2100; ++i) piece += static_cast<char>('A' + i % 23);
-  for (int i = 0; i < 40; ++i) text += static_cast<char>('a' + i % 19);
-  constexpr std::size_t Guard = 40;
-  std::vector<char> out(Guard + 2100 + 40 + Guard);
-  for (const SpliceWay& way : spliceWays)
-    for (std::size_t head : lengths)
-      for (std::size_t middle : {0, 1, 2, 3, 7, 15, 16, 31, 32, 33})
-        for (std::size_t tail : lengths) {
-          std::fill(out.begin(), out.end(), '#');
-          way.chars(out.data() + Guard, piece.data(), head, tail, text.data(), middle);
-          const std::string expected =
-              std::string(Guard, '#') + piece.substr(0, head) + text.substr(0, middle) +
-              piece.substr(head, tail) + std::string(Guard, '#');
-          ASSERT_EQ(std::string(out.data(), expected.size()), expected)
-              << way.name << ": head " << head << ", middle " << middle << ", tail " << tail;
-        }
+  for (const SpliceWay& way : spliceWays) checkCharactersAroundTheCopySteps(way, {0, 2100});
 }
 
-// With the array: entries from the cut on move by the text's length, eight or four at a time
-// with an overlapping last step; every count around those steps, every cut among the entries,
-// and the characters made by the same call.
 TEST(GapSpliceText, EntriesFromTheCutOnMoveWithTheCharacters) {
-  const std::string piece(200, 'p'), text = "xyz";
-  std::vector<std::int32_t> entries;
-  for (std::int32_t j = 0; j < 40; ++j) entries.push_back(3 * j + 1);
-  for (const SpliceWay& way : spliceWays)
-    for (std::size_t count = 0; count <= 40; ++count)
-      for (std::size_t head = 1; head <= 3 * count + 2; ++head) {
-        std::string chars(piece.size() + text.size(), '#');
-        std::vector<std::int32_t> out(count + 2, -7);
-        way.withEntries(chars.data(), piece.data(), head, piece.size() - head, text.data(),
-                        text.size(), out.data(), entries.data(), count);
-        std::vector<std::int32_t> expected;
-        for (std::size_t j = 0; j < count; ++j)
-          expected.push_back(entries[j] + (entries[j] >= static_cast<std::int32_t>(head) ? 3 : 0));
-        expected.push_back(-7);
-        expected.push_back(-7);
-        ASSERT_EQ(out, expected) << way.name << ": count " << count << ", cut " << head;
-        ASSERT_EQ(chars, piece.substr(0, head) + text + piece.substr(head)) << way.name;
-      }
+  for (const SpliceWay& way : spliceWays) checkEntriesFromTheCutOnMove(way);
 }
 
 // The hot path shares everything it does not replace: after a one-piece cut after the gap the
