@@ -27,6 +27,16 @@ using SpliceWithEntriesFunction = void(char* out, const char* piece, std::size_t
                                        std::int32_t* outEntries, const std::int32_t* entries,
                                        std::size_t count) noexcept;
 
+// An inserted text, nearly always one typed character: that one is stored directly, which
+// costs less than a call to `memcpy`.
+[[gnu::always_inline]] inline void copyInsertedByMemcpy(char* to, const char* from,
+                                                        std::size_t n) noexcept {
+  if (n == 1)
+    *to = *from;
+  else
+    std::memcpy(to, from, n);
+}
+
 // The `SpliceWithEntriesFunction` whose characters `chars` makes, its array written by
 // `writeShiftedFrom`. Requires 1 <= head, every moved entry to fit 32 bits and neither output to
 // overlap a source.
@@ -143,8 +153,7 @@ template <class Word>
   if (n == 1) *to = *from;
 }
 
-// `copyWide` for an inserted text, nearly always one typed character: that one is stored
-// directly.
+// `copyInsertedByMemcpy` with `copyWide`.
 [[gnu::target("avx2"), gnu::always_inline]] inline void copyInsertedWide(char* to,
                                                                           const char* from,
                                                                           std::size_t n) noexcept {

@@ -9,11 +9,7 @@ namespace splice_chars_detail {
 void spliceByMemcpy(char* out, const char* piece, std::size_t head, std::size_t tail,
                     const char* text, std::size_t middle) noexcept {
   std::memcpy(out, piece, head);
-  // Most inserted texts are one character: stored directly rather than through a copy call.
-  if (middle == 1)
-    out[head] = *text;
-  else
-    std::memcpy(out + head, text, middle);
+  copyInsertedByMemcpy(out + head, text, middle);
   std::memcpy(out + head + middle, piece + head, tail);
 }
 

@@ -19,17 +19,6 @@ namespace {
   std::memcpy(dst, src, n);
 }
 
-// Nearly every inserted text is one typed character, and a call into `memcpy` costs more than
-// that copy itself: that one is stored directly.
-[[gnu::always_inline]] inline void copyInserted(char* dst, const char* src,
-                                                std::size_t n) noexcept {
-  if (n == 1) {
-    *dst = *src;
-    return;
-  }
-  copyBytes(dst, src, n);
-}
-
 }  // namespace
 
 void joinInsideByMemcpy(char* out, const char* leaf, std::size_t p, std::size_t q, const char* s,
@@ -39,7 +28,7 @@ void joinInsideByMemcpy(char* out, const char* leaf, std::size_t p, std::size_t 
     alignas(32) char headChars[LeafCharLimit];  // T[0, p)
     copyBytes(headChars, leaf, p);
     copyBytes(frontChars, headChars, p);  // T[0, p) ++ s
-    copyInserted(frontChars + p, s, m);
+    copyInsertedByMemcpy(frontChars + p, s, m);
   }
   alignas(32) char tailChars[LeafCharLimit];  // T[p, n): n - p < n <= LeafCharLimit
   copyBytes(tailChars, leaf + p, q);
