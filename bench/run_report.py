@@ -195,12 +195,15 @@ def peak_rss(programs):
 
 
 # Process times come from this many hyperfine runs of all the programs, one after the other,
-# each run timing every program PROCESS_RUNS_PER_ROUND times after a short warm-up. A slow spell
+# each run timing every program PROCESS_RUNS_PER_ROUND times after a warm-up run. A slow spell
 # of this shared machine then falls on every program alike instead of on whichever program
 # hyperfine happened to be timing, and the median is taken over all the times of a program.
-PROCESS_ROUNDS = 10
-PROCESS_RUNS_PER_ROUND = 30
-PROCESS_WARMUP = 5
+# Short rounds (a tenth of a second) follow the spells, which last from a fraction of a second to
+# a few seconds: with rounds of 30 runs, the std::string program's 30 alone took 0.6 s, long
+# enough for a spell to start or end within them.
+PROCESS_ROUNDS = 100
+PROCESS_RUNS_PER_ROUND = 3
+PROCESS_WARMUP = 1
 
 
 def process_times(programs):
