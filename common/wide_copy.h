@@ -6,8 +6,8 @@
 // Where the compiler targets x86-64 for ELF, `EDIT_REPLAY_WIDE_COPY` is defined and the vector
 // helpers exist. They are built for AVX2 whatever the rest of the program is built for, and
 // inline only into functions that are too (`[[gnu::target("avx2")]]`), which the program reaches
-// through an `ifunc` (`EDIT_REPLAY_CHOOSE_AT_LOAD`). Only the source files that define such
-// functions include this header.
+// through an `ifunc` (`EDIT_REPLAY_CHOOSE_AT_LOAD`); elsewhere that macro defines the function as
+// the plain one. Only the source files that define such functions include this header.
 #pragma once
 
 #include <cstddef>
@@ -204,5 +204,24 @@ template <SpliceCharsFunction* chars>
 }
 
 }  // namespace wide_copy
+
+#else
+
+// Without `ifunc` there is nothing to choose: `name` forwards to `plain`, and `wide` is not
+// built. The forwarding is written here once for each of the two function types.
+#define EDIT_REPLAY_CHOOSE_AT_LOAD(Type, name, wide, plain) EDIT_REPLAY_FORWARD_##Type(name, plain)
+#define EDIT_REPLAY_FORWARD_SpliceCharsFunction(name, plain)                                     \
+  void name(char* out, const char* piece, std::size_t head, std::size_t tail, const char* text, \
+            std::size_t middle) noexcept {                                                     \
+    plain(out, piece, head, tail, text, middle);                                               \
+  }                                                                                            \
+  static_assert(true)
+#define EDIT_REPLAY_FORWARD_SpliceWithEntriesFunction(name, plain)                               \
+  void name(char* out, const char* piece, std::size_t head, std::size_t tail, const char* text, \
+            std::size_t middle, std::int32_t* outEntries, const std::int32_t* entries,         \
+            std::size_t count) noexcept {                                                      \
+    plain(out, piece, head, tail, text, middle, outEntries, entries, count);                   \
+  }                                                                                            \
+  static_assert(true)
 
 #endif

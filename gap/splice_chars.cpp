@@ -41,21 +41,10 @@ namespace {
 
 }  // namespace
 
+#endif
+
 EDIT_REPLAY_CHOOSE_AT_LOAD(SpliceCharsFunction, spliceChars, spliceWide, spliceByMemcpy);
 EDIT_REPLAY_CHOOSE_AT_LOAD(SpliceWithEntriesFunction, spliceCharsAndEntries,
                            wide_copy::spliceWithShiftedEntriesWide<spliceWide>,
                            spliceWithEntriesByMemcpy);
 
-#else
-
-void spliceChars(char* out, const char* piece, std::size_t head, std::size_t tail,
-                 const char* text, std::size_t middle) noexcept {
-  spliceByMemcpy(out, piece, head, tail, text, middle);
-}
-void spliceCharsAndEntries(char* out, const char* piece, std::size_t head, std::size_t tail,
-                           const char* text, std::size_t middle, std::int32_t* outEntries,
-                           const std::int32_t* entries, std::size_t count) noexcept {
-  spliceWithEntriesByMemcpy(out, piece, head, tail, text, middle, outEntries, entries, count);
-}
-
-#endif

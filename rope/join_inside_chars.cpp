@@ -74,22 +74,11 @@ using wide_copy::copyWide;
 
 }  // namespace
 
+#endif
+
 EDIT_REPLAY_CHOOSE_AT_LOAD(SpliceCharsFunction, joinInsideChars, joinInsideWide,
                            joinInsideByMemcpy);
 EDIT_REPLAY_CHOOSE_AT_LOAD(SpliceWithEntriesFunction, joinInsideCharsAndEntries,
                            wide_copy::spliceWithShiftedEntriesWide<joinInsideWide>,
                            joinInsideWithEntriesByMemcpy);
 
-#else
-
-void joinInsideChars(char* out, const char* leaf, std::size_t p, std::size_t q, const char* s,
-                     std::size_t m) noexcept {
-  joinInsideByMemcpy(out, leaf, p, q, s, m);
-}
-void joinInsideCharsAndEntries(char* out, const char* leaf, std::size_t p, std::size_t q,
-                               const char* s, std::size_t m, std::int32_t* outEntries,
-                               const std::int32_t* entries, std::size_t count) noexcept {
-  joinInsideWithEntriesByMemcpy(out, leaf, p, q, s, m, outEntries, entries, count);
-}
-
-#endif
