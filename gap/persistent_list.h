@@ -123,11 +123,12 @@ class PersistentList {
     return element;
   }
 
-  // Replaces the first element by `element`, in a new cell. Requires !empty(). When this list
-  // alone held the old cell, nobody else can see it, and the element is replaced in that cell
-  // itself: a new cell would be built in the old one's block anyway (freed and handed out again
-  // at once), with the same count and the same reference to the rest. That is the likely case: a
-  // replay's buffer alone holds the cells at its gap.
+  // Replaces the first element by `element`. Requires !empty(). A cell that others hold too is
+  // left to them and the element goes into a new cell. When this list alone held the old cell,
+  // nobody else can see it, and the element is replaced in that cell itself: a new cell would be
+  // built in the old one's block anyway (freed and handed out again at once), with the same count
+  // and the same reference to the rest. That is the likely case: a replay's buffer alone holds
+  // the cells at its gap.
   [[gnu::always_inline]] void replaceFirst(Element&& element) {
     const Cell* first = cell_;
     if (ownersOf(first) == 1) [[likely]] {
