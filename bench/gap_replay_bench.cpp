@@ -13,11 +13,11 @@ namespace {
 void BM_GapBufferReplay(benchmark::State& state) {
   runReplays(state, [](auto patches) {
     GapBuffer buffer = emptyGapBuffer();
-    // As in the program: each insertion turns the buffer it was made from into its successor.
+    // As in the program: each insertion turns the buffer it is handed into its successor.
     replayTrace(buffer, patches,
-                [](const GapBuffer& current, std::int32_t position, const Text& text,
-                   const LineBreaks& breaks) {
-                  return insertion(current, position, text, breaks);
+                [](GapBuffer&& current, std::int32_t position, const Text& text,
+                   const LineBreaks& textBreaks) {
+                  return insert(std::move(current), position, text, textBreaks);
                 });
     return buffer;
   });

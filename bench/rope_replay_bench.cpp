@@ -13,10 +13,12 @@ namespace {
 void BM_LineRopeReplay(benchmark::State& state) {
   runReplays(state, [](auto patches) {
     LineRope rope;
-    // As in the program: each insertion turns the rope it was made from into its successor.
+    // As in the program: each insertion turns the rope it is handed into its successor.
     replayTrace(rope, patches,
-                [](const LineRope& current, std::int32_t position, const Text& text,
-                   const LineBreaks& breaks) { return insertion(current, text, breaks, position); });
+                [](LineRope&& current, std::int32_t position, const Text& text,
+                   const LineBreaks& textBreaks) {
+                  return insert(std::move(current), text, textBreaks, position);
+                });
     return rope;
   });
 }

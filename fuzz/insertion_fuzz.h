@@ -113,7 +113,7 @@ int fuzzInsertions(const std::uint8_t* data, std::size_t size) {
     const LineBreaks breaks = lineBreaksOf(text);
     if (i % 16 == 0) kept.push_back({s, model});
     try {
-      s = Adapter::insert(s, static_cast<std::int32_t>(position), text, breaks);
+      s = Adapter::insert(std::move(s), static_cast<std::int32_t>(position), text, breaks);
     } catch (const Failure& failure) {
       char message[64];
       differs(Adapter::Name, i,

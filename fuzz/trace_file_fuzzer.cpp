@@ -47,7 +47,7 @@ void replay(const FileTrace& trace) {
     if (patch.text().empty()) continue;
     const LineBreaks breaks = lineBreaksOf(patch.text());
     try {
-      s = Adapter::insert(s, patch.position, patch.text(), breaks);
+      s = Adapter::insert(std::move(s), patch.position, patch.text(), breaks);
     } catch (const Failure&) {
       fault(std::string(Adapter::Name) + ": a patch of a trace file raised a failure");
     }

@@ -34,8 +34,6 @@ inline constexpr std::int32_t JoinCharLimit = 1024;
 // make 33 entries).
 inline constexpr std::int32_t JoinBreakLimit = 32;
 
-struct GapInsertion;
-
 struct GapBuffer {
   std::int32_t cursor = 0;                 // characters in all pieces before the gap
   std::int32_t lineCount = 0;              // entries in the arrays of all pieces before the gap
@@ -43,10 +41,6 @@ struct GapBuffer {
   PersistentList<LineBreaks> leftBreaks;   // the arrays of leftTexts, element for element
   PersistentList<Text> rightTexts;         // first: the piece that starts at the gap
   PersistentList<LineBreaks> rightBreaks;  // the arrays of rightTexts, element for element
-
-  // Stores the result of a pending insertion (gap_insert.h), in place when it was made from
-  // this buffer.
-  GapBuffer& operator=(const GapInsertion& pending);
 };
 
 // A list cell is its count, the next cell and one handle: pushing a piece costs two such cells.

@@ -553,26 +553,11 @@ template <class Probe>
   return insertWith(buffer, position, text, textBreaks, probe);
 }
 
-// An insertion into a buffer, carried out when it is assigned to a buffer: the replay's
-// `buffer = insertion(buffer, ...)` then turns the buffer into its successor in place (the old
-// one is dropped there anyway), and assigning it to any other buffer stores insert(...) there.
-struct GapInsertion {
-  const GapBuffer& buffer;
-  std::int32_t position;
-  const Text& text;
-  const LineBreaks& textBreaks;
-};
-
-// What the programs call, without counters.
-[[nodiscard]] inline GapInsertion insertion(const GapBuffer& buffer, std::int32_t position,
-                                            const Text& text, const LineBreaks& textBreaks) {
-  return {buffer, position, text, textBreaks};
-}
-
-inline GapBuffer& GapBuffer::operator=(const GapInsertion& pending) {
-  if (&pending.buffer != this) return *this = insert(pending.buffer, pending.position,
-                                                     pending.text, pending.textBreaks);
+// `insert` of a buffer handed over (`buffer = insert(std::move(buffer), ...)`, as the programs
+// do): the buffer itself is turned into its successor, in place, and moved out as the result.
+[[nodiscard]] inline GapBuffer insert(GapBuffer&& buffer, std::int32_t position, const Text& text,
+                                      const LineBreaks& textBreaks) {
   NoGapProbe probe;
-  insertInPlace(*this, pending.position, pending.text, pending.textBreaks, probe);
-  return *this;
+  insertInPlace(buffer, position, text, textBreaks, probe);
+  return std::move(buffer);
 }

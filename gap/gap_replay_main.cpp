@@ -7,11 +7,10 @@
 int main() {
   runProgram(StandardOutput::Prepared, [] {
     KeptUntilExit<GapBuffer> kept;
-    // Each insertion is assigned to the buffer it was made from, which it turns into its
-    // successor in place.
-    replayEditTrace(kept.value, [](const GapBuffer& current, std::int32_t position,
-                                   const Text& text, const LineBreaks& breaks) {
-      return insertion(current, position, text, breaks);
+    // Each insertion is handed the buffer, which it turns into its successor in place.
+    replayEditTrace(kept.value, [](GapBuffer&& current, std::int32_t position, const Text& text,
+                                   const LineBreaks& textBreaks) {
+      return insert(std::move(current), position, text, textBreaks);
     });
   });
 }

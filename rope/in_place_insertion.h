@@ -1,4 +1,4 @@
-// The programs' insertion: `rope = insertion(rope, ...)` turns the rope into its successor in
+// The programs' insertion: `rope = insert(std::move(rope), ...)` turns the rope into its successor in
 // place, since the old rope is dropped there anyway.
 //
 // Nearly every insertion of a replay takes M1 (the text joins the leaf) and leaves every node of
@@ -160,25 +160,11 @@ void insertInPlace(LineRope& rope, const Text& text, const LineBreaks& lineBreak
   rope = insert(rope, text, lineBreaks, position, probe);
 }
 
-// An insertion into a rope, carried out when it is assigned to a rope: the replay's
-// `rope = insertion(rope, ...)` turns the rope into its successor in place, and assigning it to
-// any other rope stores insert(...) there.
-struct RopeInsertion {
-  const LineRope& rope;
-  const Text& text;
-  const LineBreaks& lineBreaks;
-  std::int32_t position;
-};
-
-// What the programs call, without counters.
-[[nodiscard]] inline RopeInsertion insertion(const LineRope& rope, const Text& text,
-                                             const LineBreaks& lineBreaks, std::int32_t position) {
-  return {rope, text, lineBreaks, position};
-}
-
-inline LineRope& LineRope::operator=(const RopeInsertion& pending) {
-  if (&pending.rope != this)
-    return *this = insert(pending.rope, pending.text, pending.lineBreaks, pending.position);
-  insertInPlace(*this, pending.text, pending.lineBreaks, pending.position);
-  return *this;
+// `insert` of a rope handed over (`rope = insert(std::move(rope), ...)`, as the programs do):
+// the rope itself is turned into its successor, in place, and moved out as the result.
+template <class Probe = NoProbe>
+[[nodiscard]] LineRope insert(LineRope&& rope, const Text& text, const LineBreaks& textBreaks,
+                              std::int32_t position, Probe probe = {}) {
+  insertInPlace(rope, text, textBreaks, position, probe);
+  return std::move(rope);
 }

@@ -24,8 +24,6 @@
 #include "rope/rope_node.h"
 #include "rope/rope_probe.h"
 
-struct RopeInsertion;
-
 class LineRope {
  public:
   // The empty rope: one leaf with the empty text and the shared empty array.
@@ -34,10 +32,6 @@ class LineRope {
   explicit LineRope(NodeRef root) noexcept : root_(std::move(root)) {}
 
   const NodeRef& root() const noexcept { return root_; }
-
-  // Carries out a pending `insertion` (in_place_insertion.h): into this rope itself in place
-  // when it was made from this rope, otherwise as `insert` does.
-  LineRope& operator=(const RopeInsertion& pending);
 
  private:
   NodeRef root_;

@@ -7,11 +7,10 @@
 int main() {
   runProgram(StandardOutput::Untouched, [] {
     KeptUntilExit<LineRope> kept;
-    // Each insertion is assigned to the rope it was made from, which it turns into its
-    // successor in place.
-    replayEditTrace(kept.value, [](const LineRope& rope, std::int32_t position, const Text& text,
-                                   const LineBreaks& breaks) {
-      return insertion(rope, text, breaks, position);
+    // Each insertion is handed the rope, which it turns into its successor in place.
+    replayEditTrace(kept.value, [](LineRope&& rope, std::int32_t position, const Text& text,
+                                   const LineBreaks& textBreaks) {
+      return insert(std::move(rope), text, textBreaks, position);
     });
   });
 }

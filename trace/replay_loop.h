@@ -12,7 +12,8 @@
 #include "trace/edit_trace.h"
 
 // `patches` is a range of elements with `position` and `text()`;
-// `insert(structure, position, text, breaks)` returns the new structure.
+// `insert(std::move(structure), position, text, textBreaks)` returns the new structure: the
+// current one is handed over, so that an insertion may turn it into its successor in place.
 template <class Structure, class Patches, class Insert>
 void replayTrace(Structure& structure, const Patches& patches, Insert&& insert) {
   for (const auto& patch : patches) {
@@ -20,8 +21,8 @@ void replayTrace(Structure& structure, const Patches& patches, Insert&& insert) 
     // and down again. (The table's `text()` makes a handle, which the reference keeps.)
     const Text& text = patch.text();
     if (text.length() < 1) continue;
-    const LineBreaks breaks = lineBreaksOf(text);
-    structure = insert(std::as_const(structure), patch.position, text, breaks);
+    const LineBreaks textBreaks = lineBreaksOf(text);
+    structure = insert(std::move(structure), patch.position, text, textBreaks);
   }
 }
 

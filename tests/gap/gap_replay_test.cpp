@@ -176,7 +176,7 @@ TEST_F(GapFullReplay, InPlaceReplayEndsWithTheSameBuffer) {
     const Text text = patch.text();
     if (text.empty()) continue;
     const LineBreaks breaks = lineBreaksOf(text);
-    buffer = insertion(buffer, patch.position, text, breaks);
+    buffer = insert(std::move(buffer), patch.position, text, breaks);
     if (std::string broken = verify(buffer); !broken.empty() && firstBroken.empty())
       firstBroken = "after insertion " + std::to_string(insertions) + ": " + broken;
     ++insertions;

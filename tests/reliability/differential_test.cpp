@@ -51,7 +51,7 @@ std::string step(typename Adapter::Structure& s, BreakModel& model, const Scenar
   if (!std::equal(scanned.begin(), scanned.end(), breaks.entries().begin(), breaks.entries().end()))
     return "lineBreaksOf differs from the model's scan of the inserted text";
   try {
-    s = Adapter::insert(s, static_cast<std::int32_t>(ins.position), text, breaks);
+    s = Adapter::insert(std::move(s), static_cast<std::int32_t>(ins.position), text, breaks);
   } catch (const Failure& failure) {
     return "insert raised " + failureMessage(failure);
   }

@@ -1,8 +1,8 @@
 // One face for both structures, so that the same scenarios run against each: an empty value,
 // an insertion as the programs make it, the text read back, the invariant check, and the stored
-// pieces (or leaves) in text order. `s = insert(s, ...)` turns `s` into its successor in place,
-// as the programs do; where an older version still shares the structure, the insertion builds
-// beside it instead.
+// pieces (or leaves) in text order. `s = insert(std::move(s), ...)` turns `s` into its successor
+// in place, as the programs do; where an older version still shares the structure, the
+// insertion builds beside it instead.
 #pragma once
 
 #include <cstdint>
@@ -24,9 +24,9 @@ struct GapAdapter {
   static constexpr const char* Name = "gap buffer";
 
   static Structure empty() { return emptyGapBuffer(); }
-  static GapInsertion insert(const Structure& s, std::int32_t position, const Text& text,
-                             const LineBreaks& breaks) {
-    return insertion(s, position, text, breaks);
+  static Structure insert(Structure&& s, std::int32_t position, const Text& text,
+                          const LineBreaks& textBreaks) {
+    return ::insert(std::move(s), position, text, textBreaks);
   }
   static std::string text(const Structure& s) { return gapText(s); }
   static std::string verify(const Structure& s) { return ::verify(s); }
@@ -43,9 +43,9 @@ struct RopeAdapter {
   static constexpr const char* Name = "line rope";
 
   static Structure empty() { return LineRope(); }
-  static RopeInsertion insert(const Structure& s, std::int32_t position, const Text& text,
-                              const LineBreaks& breaks) {
-    return insertion(s, text, breaks, position);
+  static Structure insert(Structure&& s, std::int32_t position, const Text& text,
+                          const LineBreaks& textBreaks) {
+    return ::insert(std::move(s), text, textBreaks, position);
   }
   static std::string text(const Structure& s) { return ropeText(s); }
   static std::string verify(const Structure& s) { return ::verify(s); }
