@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/replay_benchmark.h"
-#include "rope/in_place_insertion.h"
 #include "rope/line_rope.h"
 #include "trace/replay_loop.h"
 

@@ -36,6 +36,7 @@ class LineBreaks {
     std::swap(rep_, other.rep_);
     return *this;
   }
+  friend void swap(LineBreaks& a, LineBreaks& b) noexcept { std::swap(a.rep_, b.rep_); }
   // The block is given back inline: arrays are dropped on nearly every insertion.
   ~LineBreaks() {
     if (releaseBlock(*rep_)) freeSequenceBlock<LineBreaksRep, std::int32_t>(rep_, rep_->count);

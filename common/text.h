@@ -49,6 +49,7 @@ class Text {
     std::swap(rep_, other.rep_);
     return *this;
   }
+  friend void swap(Text& a, Text& b) noexcept { std::swap(a.rep_, b.rep_); }
   // The block is given back inline: the rope makes and drops a few texts on every insertion.
   ~Text() {
     if (releaseBlock(*rep_))

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include "rope/rope_node.h"
+
 DescentStep* DescentPath::grow(DescentStep* top) {
   const std::size_t size = static_cast<std::size_t>(top - steps_);
   const std::size_t capacity = 2 * static_cast<std::size_t>(limit_ - steps_);
@@ -12,4 +14,26 @@ DescentStep* DescentPath::grow(DescentStep* top) {
   steps_ = steps;
   limit_ = steps + capacity;
   return steps + size;
+}
+
+NodeRef& DescentStep::childSlot() const noexcept {
+  RopeNode& at = node();
+  if (at.kind == NodeKind::Unary) return asOwnUnary(at).child;
+  BinaryNode& binary = asOwnBinary(at);
+  return wentRight() ? binary.right : binary.left;
+}
+
+void DescentStep::undoChange() noexcept {
+  if (change_ == Change::Counts || change_ == Change::CountsAndChild) {
+    BinaryNode& binary = asOwnBinary(node());
+    binary.leftChars = oldChars_;
+    binary.leftLineBreaks = oldLineBreaks_;
+  }
+  if (replacedChild()) childSlot() = NodeRef::adopt(oldChild_);  // drops the new child
+  change_ = Change::None;
+}
+
+void DescentStep::dropReplaced() noexcept {
+  if (replacedChild()) releaseNode(oldChild_);
+  change_ = Change::None;
 }

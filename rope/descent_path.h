@@ -1,5 +1,5 @@
 // The nodes an insertion's descent passed, kept for the way back up, which rebuilds them in the
-// reverse order.
+// reverse order; and, for each node the way up changed in place, what it held before.
 #pragma once
 
 #include <cstddef>
@@ -7,21 +7,61 @@
 
 #include "rope/rope_node.h"
 
-// One level of the path: the node and, at a `BinaryNode`, whether the descent went right. The
-// side is kept in the low bit of the node's address (nodes are at least 8-byte aligned).
+// One level of the path: the node, at a `BinaryNode` whether the descent went right, and whether
+// the rope alone holds the node (it and every node above it have one owner), so that the way up
+// may change it in place. The two flags are kept in the low bits of the node's address (nodes
+// are at least 8-byte aligned).
+//
+// A level that the way up changed in place records what it changed, so that a failure further
+// up can put the old rope back (`undoChange`) and a success can drop what it replaced
+// (`dropReplaced`).
 class DescentStep {
  public:
   DescentStep() noexcept = default;  // left unset: the path's room is not cleared
-  DescentStep(const RopeNode* node, bool wentRight) noexcept
-      : bits_(reinterpret_cast<std::uintptr_t>(node) | static_cast<std::uintptr_t>(wentRight)) {}
+  DescentStep(const RopeNode* node, bool wentRight, bool owned) noexcept
+      : bits_(reinterpret_cast<std::uintptr_t>(node) | (wentRight ? WentRight : 0) |
+              (owned ? Owned : 0)),
+        change_(Change::None) {}
 
-  const RopeNode& node() const noexcept {
-    return *reinterpret_cast<const RopeNode*>(bits_ & ~std::uintptr_t{1});
+  RopeNode& node() const noexcept {
+    return *reinterpret_cast<RopeNode*>(bits_ & ~(WentRight | Owned));
   }
-  bool wentRight() const noexcept { return (bits_ & 1) != 0; }
+  bool wentRight() const noexcept { return (bits_ & WentRight) != 0; }
+  bool owned() const noexcept { return (bits_ & Owned) != 0; }
+
+  // The slot of the node that holds the child on the path.
+  NodeRef& childSlot() const noexcept;
+
+  // Before a `BinaryNode`'s counts are written in place: keeps the old ones.
+  void keepOldCounts(const BinaryNode& node) noexcept {
+    oldChars_ = node.leftChars;
+    oldLineBreaks_ = node.leftLineBreaks;
+    change_ = Change::Counts;
+  }
+  // Before the child slot takes a new node: keeps the old child (its owner moves here).
+  void keepOldChild(NodeRef old) noexcept {
+    oldChild_ = old.release();
+    change_ = change_ == Change::Counts ? Change::CountsAndChild : Change::Child;
+  }
+  bool replacedChild() const noexcept {
+    return change_ == Change::Child || change_ == Change::CountsAndChild;
+  }
+
+  // Puts back what the way up changed at this level.
+  void undoChange() noexcept;
+  // Drops the child this level replaced, once the insertion has succeeded.
+  void dropReplaced() noexcept;
 
  private:
+  static constexpr std::uintptr_t WentRight = 1;
+  static constexpr std::uintptr_t Owned = 2;
+  enum class Change : std::uint8_t { None, Counts, Child, CountsAndChild };
+
   std::uintptr_t bits_;
+  std::int32_t oldChars_;
+  std::int32_t oldLineBreaks_;
+  RopeNode* oldChild_;
+  Change change_;
 };
 
 // Room for the steps of one descent: `InlineSteps` levels in place, more on the heap when a

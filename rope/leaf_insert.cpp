@@ -1,36 +1,19 @@
 #include "rope/leaf_insert.h"
 
-std::int32_t splitCount(const LineBreaks& array, std::int32_t offset) {
-  return entriesBelow(array.data(), array.count(), offset);
-}
-
 namespace leaf_detail {
 
-InsertResult joinAtStart(const Leaf& leaf, const Insertion& ins) {
+LeafContent joinedAtStart(const Leaf& leaf, const Insertion& ins) {
   Text text = joinTexts(ins.text, leaf.text);
   LineBreaks breaks =
       joinBreakRuns(wholeBreaks(ins.lineBreaks, 0), wholeBreaks(leaf.lineBreaks, ins.chars));
-  return {InsertOutcome::SameShape, makeLeaf(std::move(text), std::move(breaks))};
+  return {std::move(text), std::move(breaks)};
 }
 
-InsertResult joinAtEnd(const Leaf& leaf, const Insertion& ins) {
+LeafContent joinedAtEnd(const Leaf& leaf, const Insertion& ins) {
   Text text = joinTexts(leaf.text, ins.text);
   LineBreaks breaks = joinBreakRuns(wholeBreaks(leaf.lineBreaks, 0),
                                     wholeBreaks(ins.lineBreaks, leaf.text.length()));
-  return {InsertOutcome::SameShape, makeLeaf(std::move(text), std::move(breaks))};
-}
-
-InsertResult joinInsideByHelpers(const Leaf& leaf, std::int32_t p, std::int32_t b,
-                                 const Insertion& ins) {
-  const Text& t = leaf.text;
-  const LineBreaks& l = leaf.lineBreaks;
-  const std::int32_t n = t.length();
-  const std::int32_t k = l.count();
-  Text front = joinTexts(sliceText(t, 0, p), ins.text);
-  Text text = joinTexts(front, sliceText(t, p, n - p));
-  LineBreaks breaks = joinBreakRuns(breakRun(l, 0, b, 0), wholeBreaks(ins.lineBreaks, p),
-                                    breakRun(l, b, k - b, ins.chars));
-  return {InsertOutcome::SameShape, makeLeaf(std::move(text), std::move(breaks))};
+  return {std::move(text), std::move(breaks)};
 }
 
 InsertResult pairAtStart(const Leaf& leaf, const Insertion& ins) {

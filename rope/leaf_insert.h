@@ -23,6 +23,7 @@
 #include "common/shifted_run.h"
 #include "common/text_join.h"
 #include "rope/break_runs.h"
+#include "rope/insert_result.h"
 #include "rope/insertion.h"
 #include "rope/join_inside_chars.h"
 #include "rope/rope_node.h"
@@ -31,14 +32,11 @@
 // The number of entries of `array` less than `offset`, as the binary search that stops at an
 // entry equal to `offset` gives it: a line break starting exactly at a cut goes with the part
 // after it.
-[[nodiscard]] std::int32_t splitCount(const LineBreaks& array, std::int32_t offset);
+[[nodiscard]] inline std::int32_t splitCount(const LineBreaks& array, std::int32_t offset) {
+  return entriesBelow(array.data(), array.count(), offset);
+}
 
 namespace leaf_detail {
-
-// M1 by the shared helpers: T[0, p) joined with s first, then that result with T[p, n);
-// L[0, b) ++ (I + p) ++ (L[b, k) + m). Requires 0 < p < n.
-[[nodiscard]] InsertResult joinInsideByHelpers(const Leaf& leaf, std::int32_t p, std::int32_t b,
-                                               const Insertion& ins);
 
 // The text and array of a leaf, built before they go into a node.
 struct LeafContent {
@@ -72,7 +70,7 @@ struct LeafContent {
                               entries, lEntries, static_cast<std::size_t>(k));
   } else {
     joinInsideChars(chars, leaf.text.data(), head, tail, ins.text.data(), middle);
-    const std::int32_t b = entriesBelow(lEntries, k, p);
+    const std::int32_t b = splitCount(leaf.lineBreaks, p);
     writeShiftedRun(entries, lEntries, b, 0);
     writeShiftedRun(entries + b, ins.lineBreaks.data(), h, p);
     writeShiftedRun(entries + b + h, lEntries + b, k - b, m);
@@ -80,24 +78,9 @@ struct LeafContent {
   return {std::move(text), std::move(breaks)};
 }
 
-// M1, the case of nearly every insertion, inline; an empty s (which the helpers would share
-// rather than copy) takes the helpers themselves.
-// Requires 0 < p < n and the fit test on n + m characters and k + h entries passed.
-[[gnu::always_inline]] inline void joinInside(const Leaf& leaf, std::int32_t p,
-                                              const Insertion& ins, InsertResult& out) {
-  if (ins.chars <= 0) [[unlikely]] {
-    const std::int32_t b = entriesBelow(leaf.lineBreaks.data(), leaf.lineBreaks.count(), p);
-    out = joinInsideByHelpers(leaf, p, b, ins);
-    return;
-  }
-  LeafContent joined = joinedInside(leaf, p, ins);
-  out.outcome = InsertOutcome::SameShape;
-  out.node = makeLeaf(std::move(joined.text), std::move(joined.lineBreaks));
-}
-
 // The builders of the other cases, out of line; each makes the new texts and arrays exactly once.
-[[nodiscard]] InsertResult joinAtStart(const Leaf& leaf, const Insertion& ins);  // S1
-[[nodiscard]] InsertResult joinAtEnd(const Leaf& leaf, const Insertion& ins);    // E1
+[[nodiscard]] LeafContent joinedAtStart(const Leaf& leaf, const Insertion& ins);  // S1
+[[nodiscard]] LeafContent joinedAtEnd(const Leaf& leaf, const Insertion& ins);    // E1
 [[nodiscard]] InsertResult pairAtStart(const Leaf& leaf, const Insertion& ins);  // S2
 [[nodiscard]] InsertResult pairAtEnd(const Leaf& leaf, const Insertion& ins);    // E2
 [[nodiscard]] InsertResult splitJoiningBefore(const Leaf& leaf, std::int32_t p, std::int32_t b,
@@ -109,14 +92,50 @@ struct LeafContent {
 
 }  // namespace leaf_detail
 
-// The insertion into `leaf`, its result written to `out` (which holds no node). A cut inside
-// the leaf is tested first, as it is by far the most common; the three ranges do not overlap,
-// so the case taken is the one the order S, E, M gives.
+// The leaf an insertion lands in, and whether the rope alone holds it (it and every node above
+// it). A case that keeps one leaf (S1, E1, M1) then writes the new text and array into the leaf
+// itself, and the old ones wait in `replaced` until the insertion has succeeded (or go back, if
+// it fails further up); otherwise it builds a new leaf.
+struct LandingLeaf {
+  Leaf& leaf;
+  bool owned;
+  leaf_detail::LeafContent replaced{};
+  bool changed = false;  // the leaf holds a new text and array; `replaced` the old ones
+
+  // Swaps the leaf's text and array with those in `replaced`.
+  void swapContent() noexcept {
+    swap(leaf.text, replaced.text);
+    swap(leaf.lineBreaks, replaced.lineBreaks);
+  }
+  // Puts the old text and array back into the leaf, when the insertion has failed.
+  void undoChange() noexcept {
+    if (changed) swapContent();
+    changed = false;
+  }
+};
+
+namespace leaf_detail {
+// `SameShape`, the leaf with `content`: the landing leaf itself where the rope alone holds it.
+[[nodiscard]] inline InsertResult keepLeaf(LandingLeaf& at, LeafContent content) {
+  if (at.owned) [[likely]] {
+    at.replaced = std::move(content);
+    at.swapContent();
+    at.changed = true;
+    return {InsertOutcome::SameShape, PathNode::inPlace(at.leaf)};
+  }
+  return {InsertOutcome::SameShape,
+          makeLeaf(std::move(content.text), std::move(content.lineBreaks))};
+}
+}  // namespace leaf_detail
+
+// The insertion into the landing leaf. A cut inside the leaf is tested first, as it is by far
+// the most common; the three ranges do not overlap, so the case taken is the one the order S,
+// E, M gives.
 template <class Probe>
-[[gnu::always_inline]] inline void insertIntoLeaf(const Leaf& leaf, std::int32_t position,
-                                                  const ProbedInsertion<Probe>& ins,
-                                                  InsertResult& out) {
+[[nodiscard, gnu::always_inline]] inline InsertResult insertIntoLeaf(
+    LandingLeaf& at, std::int32_t position, const ProbedInsertion<Probe>& ins) {
   using namespace leaf_detail;
+  const Leaf& leaf = at.leaf;
   const std::int32_t n = leaf.text.length();
   const std::int32_t k = leaf.lineBreaks.count();
   const std::int32_t m = ins.chars;
@@ -125,47 +144,40 @@ template <class Probe>
     const std::int32_t p = position;
     if (fitsInLeaf(n, m, k, h)) [[likely]] {
       ins.probe.leafCase(LeafCase::M1);
-      joinInside(leaf, p, ins, out);
-      return;
+      return keepLeaf(at, joinedInside(leaf, p, ins));
     }
-    const std::int32_t b = entriesBelow(leaf.lineBreaks.data(), k, p);
+    const std::int32_t b = splitCount(leaf.lineBreaks, p);
     if (fitsInLeaf(p, m, b, h)) {
       ins.probe.leafCase(LeafCase::M2);
-      out = splitJoiningBefore(leaf, p, b, ins);
-      return;
+      return splitJoiningBefore(leaf, p, b, ins);
     }
     if (fitsInLeaf(n - p, m, k - b, h)) {
       ins.probe.leafCase(LeafCase::M3);
-      out = splitJoiningAfter(leaf, p, b, ins);
-      return;
+      return splitJoiningAfter(leaf, p, b, ins);
     }
     ins.probe.leafCase(LeafCase::M4);
-    out = splitIntoThree(leaf, p, b, ins);
-    return;
+    return splitIntoThree(leaf, p, b, ins);
   }
   if (position <= 0) {
     if (fitsInLeaf(n, m, k, h)) {
       ins.probe.leafCase(LeafCase::S1);
-      out = joinAtStart(leaf, ins);
-      return;
+      return keepLeaf(at, joinedAtStart(leaf, ins));
     }
     ins.probe.leafCase(LeafCase::S2);
-    out = pairAtStart(leaf, ins);
-    return;
+    return pairAtStart(leaf, ins);
   }
   if (fitsInLeaf(n, m, k, h)) {
     ins.probe.leafCase(LeafCase::E1);
-    out = joinAtEnd(leaf, ins);
-    return;
+    return keepLeaf(at, joinedAtEnd(leaf, ins));
   }
   ins.probe.leafCase(LeafCase::E2);
-  out = pairAtEnd(leaf, ins);
+  return pairAtEnd(leaf, ins);
 }
 
+// The insertion into a leaf that others may hold: every case builds new nodes.
 template <class Probe>
 [[nodiscard]] InsertResult insertIntoLeaf(const Leaf& leaf, std::int32_t position,
                                           const ProbedInsertion<Probe>& ins) {
-  InsertResult result;
-  insertIntoLeaf(leaf, position, ins, result);
-  return result;
+  LandingLeaf at{const_cast<Leaf&>(leaf), false};
+  return insertIntoLeaf(at, position, ins);
 }

@@ -10,6 +10,14 @@
 //     them (arrays are cut, joined and shifted, never recomputed from text).
 // Leaves need not lie at one depth; a leaf's text may be empty (the empty rope's leaf, kept
 // beside a first insertion that did not fit into it).
+//
+// An insertion is one pass: it descends by the cached counts to a leaf, takes the leaf's case
+// and rebuilds every node of the path on the way back up, by the tables of rebuild.h. It is
+// copy-on-write: a node that the rope alone holds (it and every node above it have one owner) is
+// changed in place where the rule keeps it, and everything else is built new beside the old
+// rope, which keeps it. So `insert` of a rope that another version shares builds a new path
+// beside it, and the programs' `rope = insert(std::move(rope), ...)` changes the path in place;
+// the nodes are the same either way.
 #pragma once
 
 #include <cstdint>
@@ -18,11 +26,16 @@
 #include "common/checked.h"
 #include "common/failure.h"
 #include "rope/descent_path.h"
+#include "rope/insert_result.h"
 #include "rope/insertion.h"
 #include "rope/leaf_insert.h"
 #include "rope/rebuild.h"
 #include "rope/rope_node.h"
 #include "rope/rope_probe.h"
+
+namespace rope_detail {
+struct RootSlot;
+}  // namespace rope_detail
 
 class LineRope {
  public:
@@ -34,170 +47,130 @@ class LineRope {
   const NodeRef& root() const noexcept { return root_; }
 
  private:
+  friend struct rope_detail::RootSlot;  // for `insertInPlace`
+
   NodeRef root_;
 };
 
 namespace rope_detail {
 
-// The insertion at the leaf, with the joins and cuts of the common case inline (`flatten`).
-template <class Probe>
-[[gnu::noinline, gnu::flatten]] void insertAtLeaf(const Leaf& leaf, std::int32_t position,
-                                                  const ProbedInsertion<Probe>& ins,
-                                                  InsertResult& r) {
-  insertIntoLeaf(leaf, position, ins, r);
-}
+// The root of a rope for the insertion that changes it.
+struct RootSlot {
+  static NodeRef& of(LineRope& rope) noexcept { return rope.root_; }
+};
 
-// One level of the way up by the full tables, out of line, for a result that the common rows
-// of `rebuildPath` have already turned down (so their tests are not made again).
-template <class Probe>
-[[gnu::noinline]] InsertResult rebuildStepInFull(DescentStep step,
-                                                 const ProbedInsertion<Probe>& ins,
-                                                 InsertResult r) {
-  const RopeNode& parent = step.node();
-  if (parent.kind != NodeKind::Binary) return rebuild_detail::unary(std::move(r));
-  const BinaryNode& binary = static_cast<const BinaryNode&>(parent);
-  const bool sameShape = r.outcome == InsertOutcome::SameShape;
-  if (!step.wentRight()) {
-    r = rebuild_detail::afterLeft(binary.leftChars, binary.leftLineBreaks, binary.right,
-                                  ins.chars, ins.entries, std::move(r));
-    if (sameShape && r.outcome == InsertOutcome::Merged) ins.probe.joinAfterLeft();
-  } else {
-    r = rebuild_detail::afterRight(binary.left, std::move(r));
-    if (sameShape && r.outcome == InsertOutcome::Merged) ins.probe.joinAfterRight();
-  }
-  return r;
-}
-
-// The way back up: the nodes of steps [bottom, top) rebuilt from the top one down to `bottom`,
-// each from the result the level below left in `r`. The common rows are taken here; every
-// other case goes to `rebuildStepInFull`.
-//
-// Once the result is a `SameShape` node that is not a leaf (typically from the leaf's parent
-// on), every level above takes a common row and the result stays such a node: a join needs a
-// leaf, and these rows keep the outcome. The second loop takes those levels without testing.
-// Built without the straight-line vectorizer, which otherwise packs a new node's two child
-// pointers into a vector register on their way to memory: more instructions, not fewer.
-template <class Probe>
-[[gnu::noinline, gnu::optimize("no-tree-slp-vectorize")]] void rebuildPath(
-    const DescentStep* bottom, const DescentStep* top, const ProbedInsertion<Probe>& ins,
-    InsertResult& result) {
-  using namespace rebuild_detail;
-  InsertResult r = std::move(result);  // local, so that its node can stay in a register
-  const std::int32_t chars = ins.chars;
-  const std::int32_t entries = ins.entries;
-  while (top != bottom &&
-         (r.outcome != InsertOutcome::SameShape || r.node.kind() == NodeKind::Leaf)) {
-    const DescentStep step = *--top;
-    const RopeNode& parent = step.node();
-    if (parent.kind == NodeKind::Binary) {
-      const BinaryNode& binary = static_cast<const BinaryNode&>(parent);
-      if (r.outcome == InsertOutcome::SameShape) {
-        if (!step.wentRight()) {
-          if (!joinsWith(*r.node, *binary.right)) {
-            sameShapeAfterLeft(binary.leftChars, binary.leftLineBreaks, *binary.right, chars,
-                               entries, r.node);
-            continue;
-          }
-        } else if (!joinsWith(*binary.left, *r.node)) {
-          binaryAfterRight(*binary.left, r.node);
-          continue;
-        }
-      } else if (r.outcome == InsertOutcome::Split && !r.node->isTemporary()) {
-        // Split, B(r, right) or B(left, r): a split absorbed below travels up to the root.
-        if (!step.wentRight()) {
-          splitAfterLeft(*binary.right, r.node);
-        } else {
-          binaryAfterRight(*binary.left, r.node);
-        }
-        continue;
-      }
-    } else if (r.outcome != InsertOutcome::Split || !r.node->isTemporary()) {
-      wrapInUnary(r.node);  // the same outcome, U(r)
-      continue;
-    }
-    r = rebuildStepInFull(step, ins, std::move(r));
-  }
-  // From here on the outcome stays `SameShape`: only the node travels.
-  NodeRef node = std::move(r.node);
-  while (top != bottom) {
-    const DescentStep step = *--top;
-    const RopeNode& parent = step.node();
-    if (parent.kind != NodeKind::Binary) {
-      wrapInUnary(node);
-    } else if (!step.wentRight()) {
-      const BinaryNode& binary = static_cast<const BinaryNode&>(parent);
-      sameShapeAfterLeft(binary.leftChars, binary.leftLineBreaks, *binary.right, chars, entries,
-                         node);
-    } else {
-      binaryAfterRight(*static_cast<const BinaryNode&>(parent).left, node);
-    }
-  }
-  r.node = std::move(node);
-  result = std::move(r);
-}
-
-// Descends by the cached left counts (a position equal to `leftChars` goes right) from `node`
-// to a leaf, pushing the path onto `path` from `top` on, and returns the leaf with `top` and
-// `position` (now relative to the leaf) moved on. Any position is accepted: a negative one
-// reaches the first leaf, one beyond the end the last.
-[[gnu::always_inline]] inline const Leaf& descend(const RopeNode& node, std::int32_t& position,
-                                                  DescentPath& path, DescentStep*& top) {
+// Descends by the cached left counts (a position equal to `leftChars` goes right) from `root` to
+// a leaf, pushing the path onto `path` from `top` on, and returns the leaf with `top` and
+// `position` (now relative to the leaf) moved on. `owned` says on entry whether the rope alone
+// holds the root and on return whether it holds the leaf: a node is the rope's alone when it
+// and every node above it have one owner. Any position is accepted: a negative one reaches the
+// first leaf, one beyond the end the last.
+[[gnu::always_inline]] inline Leaf& descend(RopeNode& root, std::int32_t& position,
+                                            DescentPath& path, DescentStep*& top, bool& owned) {
   DescentStep* limit = path.limit();
-  const RopeNode* at = &node;
+  RopeNode* at = &root;
   for (;;) {
     const NodeKind kind = at->kind;
+    owned = owned && at->owners == 1;
     if (top == limit) [[unlikely]] {
       top = path.grow(top);
       limit = path.limit();
     }
     if (kind == NodeKind::Binary) {
-      const BinaryNode& binary = static_cast<const BinaryNode&>(*at);
-      if (position < binary.leftChars) {
-        *top++ = DescentStep(at, false);
-        at = binary.left.get();
-      } else {
-        position = checkedSub(position, binary.leftChars);
-        *top++ = DescentStep(at, true);
-        at = binary.right.get();
-      }
+      BinaryNode& binary = asOwnBinary(*at);
+      const bool right = !(position < binary.leftChars);
+      if (right) position = checkedSub(position, binary.leftChars);
+      *top++ = DescentStep(at, right, owned);
+      at = const_cast<RopeNode*>(right ? binary.right.get() : binary.left.get());
       continue;
     }
     if (kind == NodeKind::Unary) {
-      *top++ = DescentStep(at, false);
-      at = static_cast<const UnaryNode&>(*at).child.get();
+      *top++ = DescentStep(at, false, owned);
+      at = const_cast<RopeNode*>(asUnary(*at).child.get());
       continue;
     }
     if (kind != NodeKind::Leaf) [[unlikely]]
       raiseAuxConstructor();
-    return static_cast<const Leaf&>(*at);
+    return asOwnLeaf(*at);
+  }
+}
+
+// The way back up: the nodes of steps [bottom, done) rebuilt from the top one down to `bottom`,
+// each from the result the level below handed up. `done` moves down with every level rebuilt,
+// so that the levels [done, top) are those a failure must take back.
+template <class Probe>
+[[gnu::always_inline]] inline void rebuildPath(DescentStep* bottom, DescentStep*& done,
+                                               const ProbedInsertion<Probe>& ins,
+                                               InsertResult& r) {
+  while (done != bottom) {
+    DescentStep& step = done[-1];
+    if (step.node().kind == NodeKind::Unary)
+      rebuildUnary(step, r);
+    else if (step.wentRight())
+      rebuildAfterRight(step, ins, r);
+    else
+      rebuildAfterLeft(step, ins, r);
+    --done;
   }
 }
 
 }  // namespace rope_detail
 
-// Inserts at the leaf the descent reaches and rebuilds every node of the path on the way back
-// up. The result is written to `result` (which holds no node), the one slot that every level of
-// the path rebuilds in place. The descent keeps its path in a `DescentPath`, not on the call
-// stack.
-template <class Probe>
-void insertInto(const RopeNode& node, std::int32_t position, const ProbedInsertion<Probe>& ins,
-                InsertResult& result) {
+// Turns `rope` into the rope with `text` (non-empty, with its array `textBreaks`) inserted
+// before `position`, the rules taken going to `probe`. Nodes that the rope alone holds are
+// changed in place where the rules keep them; all else is built new, and whatever the new rope
+// no longer needs is dropped once the insertion has succeeded. A failure anywhere leaves the
+// rope as it was: each level records what it changed in place, and the failure takes it back.
+// `text` and `textBreaks` must be held by someone besides `rope`.
+template <class Probe = NoRopeProbe>
+void insertInPlace(LineRope& rope, const Text& text, const LineBreaks& textBreaks,
+                   std::int32_t position, Probe probe = {}) {
+  using namespace rope_detail;
+  const ProbedInsertion<Probe> ins{{text, textBreaks, text.length(), textBreaks.count()}, probe};
+  NodeRef& rootSlot = RootSlot::of(rope);
+  RopeNode& root = const_cast<RopeNode&>(*rootSlot);
   DescentPath path;
   DescentStep* top = path.begin();
-  const Leaf& leaf = rope_detail::descend(node, position, path, top);
-  rope_detail::insertAtLeaf(leaf, position, ins, result);
-  rope_detail::rebuildPath(path.begin(), top, ins, result);
+  bool owned = true;
+  Leaf& leaf = descend(root, position, path, top, owned);
+  LandingLeaf at{leaf, owned, {}};
+  DescentStep* done = top;
+  bool keptShape;
+  try {
+    InsertResult r = insertIntoLeaf(at, position, ins);
+    rebuildPath(path.begin(), done, ins, r);
+    if (r.outcome == InsertOutcome::Merged && r.node.kind() == NodeKind::Unary)
+      probe.mergedUnaryAtRoot();
+    keptShape = r.outcome == InsertOutcome::SameShape;
+    PathNode newRoot = resolveRoot(std::move(r));
+    if (!newRoot.isInPlace()) rootSlot = std::move(newRoot).take();
+  } catch (...) {
+    for (DescentStep* step = done; step != top; ++step) step->undoChange();
+    at.undoChange();
+    throw;
+  }
+  // A leaf changed in place whose path kept its shape changed every level in place and
+  // replaced no child; otherwise the children replaced go now.
+  if (!(keptShape && at.changed)) [[unlikely]]
+    for (DescentStep* step = path.begin(); step != top; ++step) step->dropReplaced();
 }
 
-// The rope with `text` (non-empty, with its array `lineBreaks`) inserted before `position`.
-// `rope` is left as it was and shares every untouched subtree, text and array with the result.
-template <class Probe = NoProbe>
-[[nodiscard]] LineRope insert(const LineRope& rope, const Text& text, const LineBreaks& lineBreaks,
+// The rope with `text` (non-empty, with its array `textBreaks`) inserted before `position`.
+// `rope` is left as it was: the copy made here shares all of it, so the insertion builds every
+// node it changes anew.
+template <class Probe = NoRopeProbe>
+[[nodiscard]] LineRope insert(const LineRope& rope, const Text& text, const LineBreaks& textBreaks,
                               std::int32_t position, Probe probe = {}) {
-  const ProbedInsertion<Probe> ins{{text, lineBreaks, text.length(), lineBreaks.count()}, probe};
-  InsertResult top;
-  insertInto(*rope.root(), position, ins, top);
-  if (top.outcome == InsertOutcome::Merged && top.node.kind() == NodeKind::Unary)
-    probe.mergedUnaryAtRoot();
-  return LineRope(resolveRoot(std::move(top)));
+  LineRope result = rope;
+  insertInPlace(result, text, textBreaks, position, probe);
+  return result;
+}
+
+// `insert` of a rope handed over (`rope = insert(std::move(rope), ...)`, as the programs do):
+// the rope itself is turned into its successor and moved out as the result.
+template <class Probe = NoRopeProbe>
+[[nodiscard]] LineRope insert(LineRope&& rope, const Text& text, const LineBreaks& textBreaks,
+                              std::int32_t position, Probe probe = {}) {
+  insertInPlace(rope, text, textBreaks, position, probe);
+  return std::move(rope);
 }

@@ -8,14 +8,14 @@ namespace {
 
 using enum InsertOutcome;
 
-bool isLeaf(const NodeRef& node) noexcept { return node.kind() == NodeKind::Leaf; }
-bool isBinary(const NodeRef& node) noexcept { return node.kind() == NodeKind::Binary; }
-bool isUnary(const NodeRef& node) noexcept { return node.kind() == NodeKind::Unary; }
-bool isUnaryOfUnary(const NodeRef& node) noexcept {
-  return isUnary(node) && isUnary(asUnary(*node).child);
+bool isBinary(const RopeNode& node) noexcept { return node.kind == NodeKind::Binary; }
+bool isUnary(const RopeNode& node) noexcept { return node.kind == NodeKind::Unary; }
+bool isUnaryOfUnary(const RopeNode& node) noexcept {
+  return isUnary(node) && isUnary(*asUnary(node).child);
 }
 
-// The parts of a node just built are moved out when no one else holds it; otherwise shared.
+// The parts of a node are moved out when no one else holds it (a node just built); otherwise
+// shared.
 
 // A unary node taken apart is freed here, its child moved out: no node reaches
 // `destroyRopeNode` without its children.
@@ -77,6 +77,122 @@ NodeRef binaryOfTernary(NodeRef ternary) {
   return makeBinary(std::move(front), std::move(back));
 }
 
+// B(r, right) or B(left, r) for the path's node at `step`: its node reused where the rope alone
+// holds it, the counts measured either way.
+void keepBinaryMeasured(DescentStep& step, PathNode& r) {
+  const RopeNode& left = step.wentRight() ? *asBinary(step.node()).left : *r;
+  const RopeMeasure counts = measure(left);
+  keepBinary(step, counts.chars, counts.lineBreaks, r);
+}
+
+// `rebuildAfterLeft` for a `Split` or `Merged` result.
+InsertResult afterLeftTable(DescentStep& step, InsertResult r) {
+  const BinaryNode& node = asBinary(step.node());
+  const NodeRef& right = node.right;
+  if (r.outcome == Split) {
+    if (r.node.kind() == NodeKind::LeafPair) {
+      TwoLeaves pair = leavesOfPair(std::move(r.node).take());
+      return {Split, makeTernary(std::move(pair.first), std::move(pair.second), right)};
+    }
+    if (r.node.kind() == NodeKind::Ternary) {
+      ThreeNodes t = takeTernary(std::move(r.node).take());
+      if (isUnary(*right)) {
+        NodeRef front = makeBinary(std::move(t.first), std::move(t.second));
+        NodeRef back = makeBinary(std::move(t.third), asUnary(*right).child);
+        return {Split, makeBinary(std::move(front), std::move(back))};
+      }
+      NodeRef front = makeBinary(std::move(t.first), std::move(t.second));
+      NodeRef middle = makeUnary(std::move(t.third));
+      return {Split, makeTernary(std::move(front), std::move(middle), right)};
+    }
+    keepBinaryMeasured(step, r.node);
+    return r;
+  }
+  // Merged
+  if (isUnaryOfUnary(*r.node) && isBinary(*right)) {
+    const BinaryNode& rb = asBinary(*right);
+    if (isUnary(*rb.left) && isBinary(*rb.right)) {
+      NodeRef t1 = takeChild(takeChild(std::move(r.node).take()));
+      NodeRef inner = makeBinary(std::move(t1), asUnary(*rb.left).child);
+      NodeRef outer = makeBinary(std::move(inner), rb.right);
+      return {Merged, makeUnary(std::move(outer))};
+    }
+    if (isBinary(*rb.left) && isUnary(*rb.right)) {
+      const BinaryNode& x = asBinary(*rb.left);
+      NodeRef t1 = takeChild(takeChild(std::move(r.node).take()));
+      NodeRef front = makeBinary(std::move(t1), x.left);
+      NodeRef back = makeBinary(x.right, asUnary(*rb.right).child);
+      NodeRef outer = makeBinary(std::move(front), std::move(back));
+      return {Merged, makeUnary(std::move(outer))};
+    }
+    if (isBinary(*rb.left) && isBinary(*rb.right)) {
+      NodeRef unaryT1 = takeChild(std::move(r.node).take());  // kept as it is
+      NodeRef front = makeBinary(std::move(unaryT1), rb.left);
+      NodeRef back = makeUnary(rb.right);
+      return {Merged, makeBinary(std::move(front), std::move(back))};
+    }
+  }
+  if (isUnary(*r.node) && isUnary(*right)) {
+    NodeRef x = takeChild(std::move(r.node).take());
+    NodeRef inner = makeBinary(std::move(x), asUnary(*right).child);
+    return {Merged, makeUnary(std::move(inner))};
+  }
+  keepBinaryMeasured(step, r.node);
+  return r;
+}
+
+// `rebuildAfterRight` for a `Split` or `Merged` result.
+InsertResult afterRightTable(DescentStep& step, InsertResult r) {
+  const NodeRef& left = asBinary(step.node()).left;
+  if (r.outcome == Split) {
+    if (r.node.kind() == NodeKind::LeafPair) {
+      TwoLeaves pair = leavesOfPair(std::move(r.node).take());
+      return {Split, makeTernary(left, std::move(pair.first), std::move(pair.second))};
+    }
+    if (r.node.kind() == NodeKind::Ternary) {
+      ThreeNodes t = takeTernary(std::move(r.node).take());
+      if (isUnary(*left)) {
+        NodeRef front = makeBinary(asUnary(*left).child, std::move(t.first));
+        NodeRef back = makeBinary(std::move(t.second), std::move(t.third));
+        return {Split, makeBinary(std::move(front), std::move(back))};
+      }
+      NodeRef middle = makeUnary(std::move(t.first));
+      NodeRef back = makeBinary(std::move(t.second), std::move(t.third));
+      return {Split, makeTernary(left, std::move(middle), std::move(back))};
+    }
+    keepBinaryMeasured(step, r.node);
+    return r;
+  }
+  // Merged
+  if (isBinary(*left) && isUnaryOfUnary(*r.node)) {
+    const BinaryNode& lb = asBinary(*left);
+    if (isBinary(*lb.left) && isBinary(*lb.right)) {
+      NodeRef unaryT = takeChild(std::move(r.node).take());  // kept as it is
+      NodeRef front = makeUnary(lb.left);
+      NodeRef back = makeBinary(lb.right, std::move(unaryT));
+      return {Merged, makeBinary(std::move(front), std::move(back))};
+    }
+    if (isBinary(*lb.left) && isUnary(*lb.right)) {
+      NodeRef t3 = takeChild(takeChild(std::move(r.node).take()));
+      NodeRef back = makeBinary(asUnary(*lb.right).child, std::move(t3));
+      // `left` caches the counts of t1, the new node's own left subtree.
+      NodeRef inner =
+          makeBinaryWithCounts(lb.leftChars, lb.leftLineBreaks, lb.left, std::move(back));
+      return {Merged, makeUnary(std::move(inner))};
+    }
+    if (isUnary(*lb.left) && isBinary(*lb.right)) {
+      const BinaryNode& y = asBinary(*lb.right);
+      NodeRef t4 = takeChild(takeChild(std::move(r.node).take()));
+      NodeRef front = makeBinary(asUnary(*lb.left).child, y.left);
+      NodeRef back = makeBinary(y.right, std::move(t4));
+      NodeRef outer = makeBinary(std::move(front), std::move(back));
+      return {Merged, makeUnary(std::move(outer))};
+    }
+  }
+  keepBinaryMeasured(step, r.node);
+  return r;
+}
+
 }  // namespace
 
 NodeRef joinLeaves(const Leaf& a, const Leaf& b) {
@@ -88,145 +204,31 @@ NodeRef joinLeaves(const Leaf& a, const Leaf& b) {
 
 namespace rebuild_detail {
 
-InsertResult afterLeft(std::int32_t leftChars, std::int32_t leftLineBreaks, const NodeRef& right,
-                       std::int32_t chars, std::int32_t entries, InsertResult r) {
-  switch (r.outcome) {
-    case SameShape:
-      if (isLeaf(r.node) && isLeaf(right) && fitTogether(asLeaf(*r.node), asLeaf(*right)))
-        return {Merged, joinLeaves(asLeaf(*r.node), asLeaf(*right))};
-      // The left subtree gained exactly the inserted characters and entries.
-      return {SameShape,
-              makeBinaryWithCounts(checkedAdd(leftChars, chars),
-                                   checkedAdd(leftLineBreaks, entries), std::move(r.node), right)};
-
-    case Split:
-      if (r.node.kind() == NodeKind::LeafPair) {
-        TwoLeaves pair = leavesOfPair(std::move(r.node));
-        return {Split, makeTernary(std::move(pair.first), std::move(pair.second), right)};
-      }
-      if (r.node.kind() == NodeKind::Ternary) {
-        ThreeNodes t = takeTernary(std::move(r.node));
-        if (isUnary(right)) {
-          NodeRef front = makeBinary(std::move(t.first), std::move(t.second));
-          NodeRef back = makeBinary(std::move(t.third), asUnary(*right).child);
-          return {Split, makeBinary(std::move(front), std::move(back))};
-        }
-        NodeRef front = makeBinary(std::move(t.first), std::move(t.second));
-        NodeRef middle = makeUnary(std::move(t.third));
-        return {Split, makeTernary(std::move(front), std::move(middle), right)};
-      }
-      return {Split, makeBinary(std::move(r.node), right)};
-
-    case Merged:
-      if (isUnaryOfUnary(r.node) && isBinary(right)) {
-        const BinaryNode& rb = asBinary(*right);
-        if (isUnary(rb.left) && isBinary(rb.right)) {
-          NodeRef t1 = takeChild(takeChild(std::move(r.node)));
-          NodeRef inner = makeBinary(std::move(t1), asUnary(*rb.left).child);
-          NodeRef outer = makeBinary(std::move(inner), rb.right);
-          return {Merged, makeUnary(std::move(outer))};
-        }
-        if (isBinary(rb.left) && isUnary(rb.right)) {
-          const BinaryNode& x = asBinary(*rb.left);
-          NodeRef t1 = takeChild(takeChild(std::move(r.node)));
-          NodeRef front = makeBinary(std::move(t1), x.left);
-          NodeRef back = makeBinary(x.right, asUnary(*rb.right).child);
-          NodeRef outer = makeBinary(std::move(front), std::move(back));
-          return {Merged, makeUnary(std::move(outer))};
-        }
-        if (isBinary(rb.left) && isBinary(rb.right)) {
-          NodeRef unaryT1 = takeChild(std::move(r.node));  // kept as it is
-          NodeRef front = makeBinary(std::move(unaryT1), rb.left);
-          NodeRef back = makeUnary(rb.right);
-          return {Merged, makeBinary(std::move(front), std::move(back))};
-        }
-      }
-      if (isUnary(r.node) && isUnary(right)) {
-        NodeRef x = takeChild(std::move(r.node));
-        NodeRef inner = makeBinary(std::move(x), asUnary(*right).child);
-        return {Merged, makeUnary(std::move(inner))};
-      }
-      return {Merged, makeBinary(std::move(r.node), right)};
-  }
-  __builtin_unreachable();
+void afterLeftChanged(DescentStep& step, InsertResult& result) {
+  result = afterLeftTable(step, std::move(result));
 }
 
-InsertResult afterRight(const NodeRef& left, InsertResult r) {
-  switch (r.outcome) {
-    case SameShape:
-      if (isLeaf(left) && isLeaf(r.node) && fitTogether(asLeaf(*left), asLeaf(*r.node)))
-        return {Merged, joinLeaves(asLeaf(*left), asLeaf(*r.node))};
-      return {SameShape, makeBinary(left, std::move(r.node))};
-
-    case Split:
-      if (r.node.kind() == NodeKind::LeafPair) {
-        TwoLeaves pair = leavesOfPair(std::move(r.node));
-        return {Split, makeTernary(left, std::move(pair.first), std::move(pair.second))};
-      }
-      if (r.node.kind() == NodeKind::Ternary) {
-        ThreeNodes t = takeTernary(std::move(r.node));
-        if (isUnary(left)) {
-          NodeRef front = makeBinary(asUnary(*left).child, std::move(t.first));
-          NodeRef back = makeBinary(std::move(t.second), std::move(t.third));
-          return {Split, makeBinary(std::move(front), std::move(back))};
-        }
-        NodeRef middle = makeUnary(std::move(t.first));
-        NodeRef back = makeBinary(std::move(t.second), std::move(t.third));
-        return {Split, makeTernary(left, std::move(middle), std::move(back))};
-      }
-      return {Split, makeBinary(left, std::move(r.node))};
-
-    case Merged:
-      if (isBinary(left) && isUnaryOfUnary(r.node)) {
-        const BinaryNode& lb = asBinary(*left);
-        if (isBinary(lb.left) && isBinary(lb.right)) {
-          NodeRef unaryT = takeChild(std::move(r.node));  // kept as it is
-          NodeRef front = makeUnary(lb.left);
-          NodeRef back = makeBinary(lb.right, std::move(unaryT));
-          return {Merged, makeBinary(std::move(front), std::move(back))};
-        }
-        if (isBinary(lb.left) && isUnary(lb.right)) {
-          NodeRef t3 = takeChild(takeChild(std::move(r.node)));
-          NodeRef back = makeBinary(asUnary(*lb.right).child, std::move(t3));
-          // `left` caches the counts of t1, the new node's own left subtree.
-          NodeRef inner =
-              makeBinaryWithCounts(lb.leftChars, lb.leftLineBreaks, lb.left, std::move(back));
-          return {Merged, makeUnary(std::move(inner))};
-        }
-        if (isUnary(lb.left) && isBinary(lb.right)) {
-          const BinaryNode& y = asBinary(*lb.right);
-          NodeRef t4 = takeChild(takeChild(std::move(r.node)));
-          NodeRef front = makeBinary(asUnary(*lb.left).child, y.left);
-          NodeRef back = makeBinary(y.right, std::move(t4));
-          NodeRef outer = makeBinary(std::move(front), std::move(back));
-          return {Merged, makeUnary(std::move(outer))};
-        }
-      }
-      return {Merged, makeBinary(left, std::move(r.node))};
-  }
-  __builtin_unreachable();
+void afterRightChanged(DescentStep& step, InsertResult& result) {
+  result = afterRightTable(step, std::move(result));
 }
 
-InsertResult unary(InsertResult r) {
-  if (r.outcome != Split) return {r.outcome, makeUnary(std::move(r.node))};
-  if (r.node.kind() == NodeKind::LeafPair) return {Split, binaryOfPair(std::move(r.node))};
-  if (r.node.kind() == NodeKind::Ternary) return {Split, binaryOfTernary(std::move(r.node))};
-  return {Split, makeUnary(std::move(r.node))};
-}
-
-NodeRef resolveRootOfChange(InsertResult r) {
-  switch (r.outcome) {
-    case Merged:
-      if (isUnary(r.node)) return takeChild(std::move(r.node));
-      return std::move(r.node);
-    case Split:
-      if (r.node.kind() == NodeKind::LeafPair) return binaryOfPair(std::move(r.node));
-      if (r.node.kind() == NodeKind::Ternary) return binaryOfTernary(std::move(r.node));
-      return std::move(r.node);
-    case SameShape:
-      return std::move(r.node);
-  }
-  __builtin_unreachable();
+NodeRef absorbBelowUnary(NodeRef temporary) {
+  if (temporary.kind() == NodeKind::LeafPair) return binaryOfPair(std::move(temporary));
+  return binaryOfTernary(std::move(temporary));
 }
 
 }  // namespace rebuild_detail
+
+PathNode resolveRoot(InsertResult r) {
+  switch (r.outcome) {
+    case Merged:
+      if (isUnary(*r.node)) return takeChild(std::move(r.node).take());
+      return std::move(r.node);
+    case Split:
+      if (r.node->isTemporary()) return rebuild_detail::absorbBelowUnary(std::move(r.node).take());
+      return std::move(r.node);
+    case SameShape:
+      return std::move(r.node);
+  }
+  __builtin_unreachable();
+}

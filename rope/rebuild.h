@@ -4,28 +4,45 @@
 // fit together are joined (a `SameShape` result becomes `Merged` there and only there), a
 // subtree that lost a level after a join is restructured, and the cached counts are renewed.
 // `Split` and `Merged` travel on up to the root once they have arisen. The rules are those of a
-// 1-2 brother tree adapted to leaves that carry text; the functions below hold all of them, and
-// no other restructuring happens. Notation: B(x, y) = `makeBinary`, U(x) = a new `UnaryNode`,
-// <x, y> = a `BinaryNode` with `left` x and `right` y.
+// 1-2 brother tree adapted to leaves that carry text; the four tables below hold all of them,
+// each row once, and no other restructuring happens. Notation: B(x, y) = `makeBinary`, U(x) = a
+// new `UnaryNode`, <x, y> = a `BinaryNode` with `left` x and `right` y.
 //
-// Every step replaces the child's result `r` (a node just built, which is taken apart where the
-// rules do so) with its own, and shares every other subtree with the old rope. Nothing is copied
-// outside the path; each step allocates a constant number of nodes.
+// Every row replaces the child's result r with its own and shares every other subtree with the
+// old rope; nothing outside the path is copied, and each row makes a constant number of nodes.
+// Where a row's result keeps the path's node with only its counts and its child on the path
+// renewed (<r, right>, B(r, right), B(left, r), U(r)), that node is reused in place when the
+// rope alone holds it (`keepBinary`, `keepUnary`); otherwise, and for every other row, new nodes
+// are built. Each row tests, measures and allocates before it changes a node in place, and
+// records the change in its step, so a failure further up can take it back.
 #pragma once
 
 #include <cstdint>
 
+#include "common/checked.h"
+#include "rope/descent_path.h"
+#include "rope/insert_result.h"
+#include "rope/insertion.h"
 #include "rope/measure.h"
 #include "rope/rope_node.h"
 
 // Leaf(text of a ++ text of b, array of a ++ (array of b + length of a's text)).
 [[nodiscard]] NodeRef joinLeaves(const Leaf& a, const Leaf& b);
 
-// For a `BinaryNode` with counts `leftChars`/`leftLineBreaks` and subtree `right` whose `left`
-// was replaced by `r`, after inserting `chars` characters with `entries` entries. In order:
+// The path's node at `step` with the counts given and `r` as its child on the path: the node
+// itself where the rope alone holds it, a new one sharing its other child otherwise. Requires
+// the counts to be those of the new left subtree.
+// `r` becomes the node kept.
+inline void keepBinary(DescentStep& step, std::int32_t chars, std::int32_t breaks, PathNode& r);
+// The path's `UnaryNode` at `step` with `r` as its child, the same way.
+inline void keepUnary(DescentStep& step, PathNode& r);
+
+// For the path's `BinaryNode` at `step`, with counts lc/lb and subtree `right`, whose `left` was
+// replaced by r, after inserting m characters with h entries; `r` becomes the level's result.
+// In order:
 //   SameShape  r, right leaves that fit together     Merged, joinLeaves(r, right)
 //   SameShape  otherwise                             SameShape, <r, right> with the counts
-//                                                    plus chars and entries (not measured)
+//                                                    lc + m, lb + h (not measured)
 //   Split      r = LeafPair(1, 2)                    Split, Ternary(Leaf 1, Leaf 2, right)
 //   Split      r = Ternary(x, y, z), right = U(w)    Split, B(B(x, y), B(z, w))
 //   Split      r = Ternary(x, y, z)                  Split, Ternary(B(x, y), U(z), right)
@@ -36,11 +53,12 @@
 //                                                               (U(t1) is r's own child)
 //   Merged     r = U(x), right = U(y)                Merged, U(B(x, y))
 //   Merged     otherwise                             Merged, B(r, right)
-inline void rebuildAfterLeft(std::int32_t leftChars, std::int32_t leftLineBreaks,
-                             const NodeRef& right, std::int32_t chars, std::int32_t entries,
+template <class Probe>
+inline void rebuildAfterLeft(DescentStep& step, const ProbedInsertion<Probe>& ins,
                              InsertResult& r);
 
-// For a `BinaryNode` with subtree `left` whose `right` was replaced by `r`. In order:
+// For the path's `BinaryNode` at `step`, with subtree `left`, whose `right` was replaced by r.
+// In order:
 //   SameShape  left, r leaves that fit together      Merged, joinLeaves(left, r)
 //   SameShape  otherwise                             SameShape, B(left, r)
 //   Split      r = LeafPair(1, 2)                    Split, Ternary(left, Leaf 1, Leaf 2)
@@ -53,112 +71,116 @@ inline void rebuildAfterLeft(std::int32_t leftChars, std::int32_t leftLineBreaks
 //                                                               the counts cached in `left`
 //   Merged     left = <U(t1), <t2, t3>>, r = U(U(t4))           Merged, U(B(B(t1, t2), B(t3, t4)))
 //   Merged     otherwise                             Merged, B(left, r)
-inline void rebuildAfterRight(const NodeRef& left, InsertResult& r);
+template <class Probe>
+inline void rebuildAfterRight(DescentStep& step, const ProbedInsertion<Probe>& ins,
+                              InsertResult& r);
 
-// For a `UnaryNode` whose child was replaced by `r`:
+// For the path's `UnaryNode` at `step`, whose child was replaced by r:
 //   SameShape or Merged   the same outcome, U(r)
 //   Split  r = LeafPair(1, 2)     Split, <Leaf 1, Leaf 2> with the counts of piece 1
 //   Split  r = Ternary(x, y, z)   Split, B(B(x, y), U(z))
 //   Split  r permanent            Split, U(r)
-inline void rebuildUnary(InsertResult& r);
+inline void rebuildUnary(DescentStep& step, InsertResult& r);
 
 // The new root from what the insertion into the old root reported:
 //   Merged  r = U(x): x (the rope loses its unary top); otherwise r
 //   Split   r = LeafPair: as in rebuildUnary; r = Ternary(x, y, z): B(B(x, y), U(z)); else r
 //   SameShape  r
-[[nodiscard]] inline NodeRef resolveRoot(InsertResult r);
+[[nodiscard]] PathNode resolveRoot(InsertResult r);
 
-// Each table in full, out of line. The inline functions below take the common rows on the
-// spot (`SameShape` without a join, the unary wrap) and hand every other case to these.
+// The rows of a `Split` or `Merged` result, out of line: they are rare.
 namespace rebuild_detail {
-[[nodiscard]] InsertResult afterLeft(std::int32_t leftChars, std::int32_t leftLineBreaks,
-                                     const NodeRef& right, std::int32_t chars, std::int32_t entries,
-                                     InsertResult r);
-[[nodiscard]] InsertResult afterRight(const NodeRef& left, InsertResult r);
-[[nodiscard]] InsertResult unary(InsertResult r);
-[[nodiscard]] NodeRef resolveRootOfChange(InsertResult r);
+void afterLeftChanged(DescentStep& step, InsertResult& r);
+void afterRightChanged(DescentStep& step, InsertResult& r);
+[[nodiscard]] NodeRef absorbBelowUnary(NodeRef temporary);
+}  // namespace rebuild_detail
 
-// True when a `SameShape` result `r` beside `sibling` is joined into one leaf: both are leaves
-// that fit together.
-[[gnu::always_inline]] inline bool joinsWith(const RopeNode& r, const RopeNode& sibling) {
-  return r.kind == NodeKind::Leaf && sibling.kind == NodeKind::Leaf &&
-         fitTogether(static_cast<const Leaf&>(r), static_cast<const Leaf&>(sibling));
-}
-
-// The common rows, inline. Each replaces the result's node `r` with its new parent, into which
-// the node's owner moves; the sibling gains an owner.
-
-// `SameShape` after a left child, no join: <r, right> with the counts plus the inserted text's
-// (the left subtree gained exactly its characters and entries), not measured.
-[[gnu::always_inline]] inline void sameShapeAfterLeft(std::int32_t leftChars,
-                                                      std::int32_t leftLineBreaks,
-                                                      const RopeNode& right, std::int32_t chars,
-                                                      std::int32_t entries, NodeRef& r) {
-  const std::int32_t newChars = checkedAdd(leftChars, chars);
-  const std::int32_t newBreaks = checkedAdd(leftLineBreaks, entries);
-  checkRetainable(right);
-  void* block = allocateBlock(sizeof(BinaryNode));
-  r.resetReleased(placeBinary(block, newChars, newBreaks, r.release(), addOwner(right)));
-}
-
-// B(left, r) for a shared `left`: `SameShape` after a right child without a join, and `Split`
-// after a right child whose result is already permanent. As in B, `left` is taken as an owner
-// (its count checked) before it is measured.
-[[gnu::always_inline]] inline void binaryAfterRight(const RopeNode& left, NodeRef& r) {
-  checkRetainable(left);
-  const RopeMeasure counts = measure(left);
-  void* block = allocateBlock(sizeof(BinaryNode));
-  r.resetReleased(placeBinary(block, counts.chars, counts.lineBreaks, addOwner(left), r.release()));
-}
-
-// B(r, right) for a shared `right`: `Split` after a left child whose result is already
-// permanent.
-[[gnu::always_inline]] inline void splitAfterLeft(const RopeNode& right, NodeRef& r) {
-  checkRetainable(right);
-  const RopeMeasure counts = measure(*r);
-  void* block = allocateBlock(sizeof(BinaryNode));
-  r.resetReleased(
-      placeBinary(block, counts.chars, counts.lineBreaks, r.release(), addOwner(right)));
-}
-
-// Below a unary node, any outcome but a `Split` with a temporary node: the same outcome, U(r).
-[[gnu::always_inline]] inline void wrapInUnary(NodeRef& r) {
-  void* block = allocateBlock(sizeof(UnaryNode));
-  r.resetReleased(new (block) UnaryNode(NodeRef::adopt(r.release())));
+namespace rebuild_detail {
+// The child slot of the path's node at `step`, which the rope alone holds, takes `r` in place of
+// its old child, which `step` keeps until the insertion has succeeded; `r` becomes that node. A
+// node changed in place is already in the slot.
+[[gnu::always_inline]] inline void putChild(DescentStep& step, PathNode& r) noexcept {
+  if (!r.isInPlace()) [[unlikely]] {
+    NodeRef& slot = step.childSlot();
+    step.keepOldChild(std::move(slot));
+    slot = std::move(r).take();
+  }
+  r.becomeInPlace(step.node());
 }
 }  // namespace rebuild_detail
 
-[[gnu::always_inline]] inline void rebuildAfterLeft(std::int32_t leftChars,
-                                                    std::int32_t leftLineBreaks,
-                                                    const NodeRef& right, std::int32_t chars,
-                                                    std::int32_t entries, InsertResult& r) {
-  if (r.outcome == InsertOutcome::SameShape && !rebuild_detail::joinsWith(*r.node, *right))
-      [[likely]] {
-    rebuild_detail::sameShapeAfterLeft(leftChars, leftLineBreaks, *right, chars, entries, r.node);
+[[gnu::always_inline]] inline void keepBinary(DescentStep& step, std::int32_t chars,
+                                              std::int32_t breaks, PathNode& r) {
+  BinaryNode& node = asOwnBinary(step.node());
+  if (step.owned()) [[likely]] {
+    step.keepOldCounts(node);
+    node.leftChars = chars;
+    node.leftLineBreaks = breaks;
+    rebuild_detail::putChild(step, r);
     return;
   }
-  r = rebuild_detail::afterLeft(leftChars, leftLineBreaks, right, chars, entries, std::move(r));
+  if (step.wentRight())
+    r = makeBinaryWithCounts(chars, breaks, node.left, std::move(r).take());
+  else
+    r = makeBinaryWithCounts(chars, breaks, std::move(r).take(), node.right);
 }
 
-[[gnu::always_inline]] inline void rebuildAfterRight(const NodeRef& left, InsertResult& r) {
-  if (r.outcome == InsertOutcome::SameShape && !rebuild_detail::joinsWith(*left, *r.node))
-      [[likely]] {
-    rebuild_detail::binaryAfterRight(*left, r.node);
+[[gnu::always_inline]] inline void keepUnary(DescentStep& step, PathNode& r) {
+  if (step.owned()) [[likely]] {
+    rebuild_detail::putChild(step, r);
     return;
   }
-  r = rebuild_detail::afterRight(left, std::move(r));
+  r = makeUnary(std::move(r).take());
 }
 
-[[gnu::always_inline]] inline void rebuildUnary(InsertResult& r) {
-  if (r.outcome != InsertOutcome::Split) [[likely]] {
-    rebuild_detail::wrapInUnary(r.node);
+// The `SameShape` rows, inline: nearly every insertion takes them at every level.
+
+template <class Probe>
+[[gnu::always_inline]] inline void rebuildAfterLeft(DescentStep& step,
+                                                    const ProbedInsertion<Probe>& ins,
+                                                    InsertResult& r) {
+  using enum InsertOutcome;
+  if (r.outcome != SameShape) [[unlikely]] {
+    rebuild_detail::afterLeftChanged(step, r);
     return;
   }
-  r = rebuild_detail::unary(std::move(r));
+  const BinaryNode& node = asBinary(step.node());
+  if (joinableLeaves(*r.node, *node.right)) [[unlikely]] {
+    ins.probe.joinAfterLeft();
+    r = {Merged, joinLeaves(asLeaf(*r.node), asLeaf(*node.right))};
+    return;
+  }
+  // The left subtree gained exactly the inserted characters and entries.
+  const std::int32_t chars = checkedAdd(node.leftChars, ins.chars);
+  const std::int32_t breaks = checkedAdd(node.leftLineBreaks, ins.entries);
+  keepBinary(step, chars, breaks, r.node);
 }
 
-[[gnu::always_inline]] inline NodeRef resolveRoot(InsertResult r) {
-  if (r.outcome == InsertOutcome::SameShape) [[likely]]
-    return std::move(r.node);
-  return rebuild_detail::resolveRootOfChange(std::move(r));
+template <class Probe>
+[[gnu::always_inline]] inline void rebuildAfterRight(DescentStep& step,
+                                                     const ProbedInsertion<Probe>& ins,
+                                                     InsertResult& r) {
+  using enum InsertOutcome;
+  if (r.outcome != SameShape) [[unlikely]] {
+    rebuild_detail::afterRightChanged(step, r);
+    return;
+  }
+  const BinaryNode& node = asBinary(step.node());
+  if (joinableLeaves(*node.left, *r.node)) [[unlikely]] {
+    ins.probe.joinAfterRight();
+    r = {Merged, joinLeaves(asLeaf(*node.left), asLeaf(*r.node))};
+    return;
+  }
+  // B(left, r): `left` is measured as B measures it (its counts are the old node's).
+  const RopeMeasure counts = measure(*node.left);
+  keepBinary(step, counts.chars, counts.lineBreaks, r.node);
+}
+
+[[gnu::always_inline]] inline void rebuildUnary(DescentStep& step, InsertResult& r) {
+  using enum InsertOutcome;
+  if (r.outcome == Split && r.node->isTemporary()) [[unlikely]] {
+    r = {Split, rebuild_detail::absorbBelowUnary(std::move(r.node).take())};
+    return;
+  }
+  keepUnary(step, r.node);
 }

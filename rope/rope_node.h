@@ -67,6 +67,11 @@ class NodeRef {
   NodeRef() noexcept = default;
   // Takes over the one owner of a node just built.
   static NodeRef adopt(RopeNode* node) noexcept { return NodeRef(node); }
+  // One more owner of a node held elsewhere.
+  static NodeRef share(const RopeNode& node) {
+    retainNode(node);
+    return NodeRef(const_cast<RopeNode*>(&node));
+  }
 
   NodeRef(const NodeRef& other) : node_(other.node_) {
     if (node_) retainNode(*node_);
@@ -92,10 +97,6 @@ class NodeRef {
 
   // Gives up the owner this handle holds without dropping it; the caller takes it over.
   RopeNode* release() noexcept { return std::exchange(node_, nullptr); }
-
-  // Replaces the node held with `node`, whose one owner this handle takes over, without
-  // dropping the old one: the caller has moved its owner elsewhere (into a new parent).
-  void resetReleased(RopeNode* node) noexcept { node_ = node; }
 
  private:
   explicit NodeRef(RopeNode* node) noexcept : node_(node) {}
@@ -161,7 +162,7 @@ static_assert(sizeof(RopeNode) == 8);
 static_assert(sizeof(Leaf) == 24 && sizeof(UnaryNode) == 16);
 static_assert(sizeof(BinaryNode) == 32 && sizeof(TernaryNode) == 32 && sizeof(LeafPair) == 40);
 
-// Downcasts; the caller has tested the kind.
+// Downcasts, checked in debug builds; the caller has tested the kind.
 inline const Leaf& asLeaf(const RopeNode& n) noexcept {
   assert(n.kind == NodeKind::Leaf);
   return static_cast<const Leaf&>(n);
@@ -182,6 +183,10 @@ inline const TernaryNode& asTernary(const RopeNode& n) noexcept {
   assert(n.kind == NodeKind::Ternary);
   return static_cast<const TernaryNode&>(n);
 }
+// The same for a node that the rope alone holds, which an insertion changes in place.
+inline Leaf& asOwnLeaf(RopeNode& n) noexcept { return const_cast<Leaf&>(asLeaf(n)); }
+inline BinaryNode& asOwnBinary(RopeNode& n) noexcept { return const_cast<BinaryNode&>(asBinary(n)); }
+inline UnaryNode& asOwnUnary(RopeNode& n) noexcept { return const_cast<UnaryNode&>(asUnary(n)); }
 
 // One block of exactly the node's size: the only allocation a new node makes. The arguments are
 // built before the block is taken and the constructors do not throw, so the block cannot leak.
@@ -209,66 +214,18 @@ template <class Node, class... Args>
   return makeNode<TernaryNode>(std::move(first), std::move(second), std::move(third));
 }
 
-// The builders of the insertion's way up, over raw nodes: each level wraps the node its child
-// reported, just built, whose one owner moves into the new parent, and a sibling shared with
-// the old rope, which gains an owner. The sibling's count is checked and the block taken before
-// anything changes, so a failure leaves every count as it was.
-
-// Raises `Overflow` when one more owner would wrap the count of `node`.
-inline void checkRetainable(const RopeNode& node) {
-  if (node.owners == ~std::uint32_t{0}) [[unlikely]]
-    raiseOverflow();
-}
-// `node` with one more owner; requires `checkRetainable(node)` to have passed.
-[[nodiscard]] inline RopeNode* addOwner(const RopeNode& node) noexcept {
-  auto& counted = const_cast<RopeNode&>(node);
-  ++counted.owners;
-  return &counted;
-}
-// A `BinaryNode` in `block` (of `sizeof(BinaryNode)` bytes); `left` and `right` each hand one
-// owner to it. Requires `chars` and `breaks` to be the counts of `left`.
-[[nodiscard]] inline RopeNode* placeBinary(void* block, std::int32_t chars, std::int32_t breaks,
-                                           RopeNode* left, RopeNode* right) noexcept {
-  return new (block) BinaryNode(chars, breaks, NodeRef::adopt(left), NodeRef::adopt(right));
-}
-
-// The answer of the fit test for a leaf built by joining, found without raising: characters
-// first, then entries; `Raises` where a sum it tests leaves 32 bits. Every argument is a length
-// or a count, never negative, so a sum can only leave the range at the top.
-enum class FitAnswer : std::uint8_t { Fits, TooBig, Raises };
-
-[[nodiscard]] inline FitAnswer answerOfFitTest(std::int32_t chars1, std::int32_t chars2,
-                                               std::int32_t breaks1,
-                                               std::int32_t breaks2) noexcept {
-  const std::int64_t chars = std::int64_t{chars1} + chars2;
-  if (chars > INT32_MAX) return FitAnswer::Raises;
-  if (chars > LeafCharLimit) return FitAnswer::TooBig;
-  const std::int64_t breaks = std::int64_t{breaks1} + breaks2;
-  if (breaks > INT32_MAX) return FitAnswer::Raises;
-  return breaks > LeafBreakLimit ? FitAnswer::TooBig : FitAnswer::Fits;
-}
-
-// The fit test itself, for lengths and counts: a sum outside 32 bits raises `Overflow`.
+// The fit test for texts joined into one leaf: characters first, then entries, both bounds
+// inclusive. A sum outside 32 bits raises `Overflow`; the entries are not added when the
+// characters already fail.
 [[nodiscard]] inline bool fitsInLeaf(std::int32_t chars1, std::int32_t chars2, std::int32_t breaks1,
                                      std::int32_t breaks2) {
-  const FitAnswer answer = answerOfFitTest(chars1, chars2, breaks1, breaks2);
-  if (answer == FitAnswer::Raises) [[unlikely]]
-    raiseOverflow();
-  return answer == FitAnswer::Fits;
+  return checkedAdd(chars1, chars2) <= LeafCharLimit && checkedAdd(breaks1, breaks2) <= LeafBreakLimit;
 }
 
-[[nodiscard]] inline bool fitTogether(const Leaf& a, const Leaf& b) {
-  return fitsInLeaf(a.text.length(), b.text.length(), a.lineBreaks.count(), b.lineBreaks.count());
+// The join test of two siblings: both are leaves and together pass the fit test.
+[[nodiscard]] inline bool joinableLeaves(const RopeNode& a, const RopeNode& b) {
+  if (a.kind != NodeKind::Leaf || b.kind != NodeKind::Leaf) return false;
+  const Leaf& x = static_cast<const Leaf&>(a);
+  const Leaf& y = static_cast<const Leaf&>(b);
+  return fitsInLeaf(x.text.length(), y.text.length(), x.lineBreaks.count(), y.lineBreaks.count());
 }
-
-// What an insertion into a subtree did, reported with the node it hands up.
-enum class InsertOutcome : std::uint8_t {
-  Split,      // a leaf was divided: a temporary node, or a permanent one rebuilt from it below
-  Merged,     // two sibling leaves were joined: the subtree is one level lower than before
-  SameShape,  // no node added or removed; only texts, arrays and cached counts changed
-};
-
-struct InsertResult {
-  InsertOutcome outcome = InsertOutcome::SameShape;
-  NodeRef node;
-};

@@ -1,7 +1,7 @@
 // Probes: what an insertion reports about the rules it took, for tests and tools.
 //
-// `insert` takes the probe as a template parameter. The program uses `NoProbe`, whose hooks are
-// empty, so its code is the code of a rope with no counters at all.
+// `insert` takes the probe as a template parameter. The program uses `NoRopeProbe`, whose hooks
+// are empty, so its code is the code of a rope with no counters at all.
 #pragma once
 
 #include <array>
@@ -12,7 +12,7 @@
 enum class LeafCase : std::uint8_t { S1, S2, E1, E2, M1, M2, M3, M4 };
 inline constexpr std::size_t LeafCaseCount = 8;
 
-struct NoProbe {
+struct NoRopeProbe {
   void leafCase(LeafCase) const noexcept {}
   void joinAfterLeft() const noexcept {}
   void joinAfterRight() const noexcept {}
@@ -31,7 +31,7 @@ struct RopeCounters {
 };
 
 // Counts into a `RopeCounters` that outlives the insertions.
-struct CountingProbe {
+struct CountingRopeProbe {
   RopeCounters* counters;
 
   void leafCase(LeafCase c) const noexcept { ++counters->leafCases[static_cast<std::size_t>(c)]; }

@@ -1,6 +1,5 @@
 // rope_replay: replays the editing trace into a persistent line rope. No arguments, no output.
 #include "common/program_frame.h"
-#include "rope/in_place_insertion.h"
 #include "rope/line_rope.h"
 #include "trace/replay_loop.h"
 

@@ -45,7 +45,7 @@ RopeReport ropeReplayReport(std::span<const FilePatch> patches) {
   LineRope rope;
   replayTrace(rope, patches, [&counters](const LineRope& current, std::int32_t position,
                                     const Text& text, const LineBreaks& breaks) {
-    return insert(current, text, breaks, position, CountingProbe{&counters});
+    return insert(current, text, breaks, position, CountingRopeProbe{&counters});
   });
   const RopeCensus census = takeCensus(rope);
   const std::vector<LeafView> leaves = ropeLeaves(rope);

@@ -14,7 +14,6 @@
 #include "gap/gap_buffer.h"
 #include "gap/gap_insert.h"
 #include "gap/gap_verify.h"
-#include "rope/in_place_insertion.h"
 #include "rope/line_rope.h"
 #include "rope/rope_verify.h"
 #include "tests/reliability/break_model.h"

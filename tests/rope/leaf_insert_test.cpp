@@ -24,8 +24,8 @@ LeafOutcome insertIntoLeafText(std::string_view leafText, std::int32_t position,
   const Text t = text(s);
   const LineBreaks breaks = lineBreaksOf(t);
   RopeCounters counters;
-  const ProbedInsertion<CountingProbe> ins{{t, breaks, t.length(), breaks.count()},
-                                           CountingProbe{&counters}};
+  const ProbedInsertion<CountingRopeProbe> ins{{t, breaks, t.length(), breaks.count()},
+                                           CountingRopeProbe{&counters}};
   InsertResult result = insertIntoLeaf(asLeaf(*node), position, ins);
   LeafCase taken = LeafCase::S1;
   int cases = 0;
@@ -39,7 +39,7 @@ LeafOutcome insertIntoLeafText(std::string_view leafText, std::int32_t position,
 }
 
 // The pieces a leaf result holds, in text order.
-std::vector<std::pair<Text, LineBreaks>> pieces(const NodeRef& node) {
+std::vector<std::pair<Text, LineBreaks>> pieces(const PathNode& node) {
   switch (node.kind()) {
     case NodeKind::Leaf:
       return {{asLeaf(*node).text, asLeaf(*node).lineBreaks}};
@@ -144,9 +144,10 @@ TEST(LeafInsert, TextsKeptWholeAreShared) {
   const Text s = text(std::string(29, 'h') + "\n");  // too long to join either half of 2000
   const LineBreaks breaks = lineBreaksOf(s);
   const NodeRef empty = leaf("");
-  const ProbedInsertion<NoProbe> ins{{s, breaks, s.length(), breaks.count()}, {}};
+  const ProbedInsertion<NoRopeProbe> ins{{s, breaks, s.length(), breaks.count()}, {}};
   const InsertResult joined = insertIntoLeaf(asLeaf(*empty), 0, ins);
   EXPECT_EQ(asLeaf(*joined.node).text.rep(), s.rep());
+  EXPECT_FALSE(joined.node.isInPlace());
 
   const NodeRef big = leaf(repeat('a', 2000));
   const InsertResult three = insertIntoLeaf(asLeaf(*big), 1000, ins);

@@ -31,25 +31,35 @@ struct RebuildRow {
 constexpr std::int32_t InsertedChars = 1;
 constexpr std::int32_t InsertedEntries = 0;
 
-InsertResult runStep(RebuildRow& row) {
-  InsertResult r{row.childOutcome, std::move(row.r)};
-  switch (row.step) {
-    case Step::AfterLeft: {
-      // The old node's counts: those of the child's subtree before the "+" went in.
-      const RopeMeasure now = r.node->isTemporary() ? RopeMeasure{0, 0} : measure(*r.node);
-      rebuildAfterLeft(now.chars - InsertedChars, now.lineBreaks - InsertedEntries, row.sibling,
-                       InsertedChars, InsertedEntries, r);
-      return r;
-    }
-    case Step::AfterRight:
-      rebuildAfterRight(row.sibling, r);
-      return r;
-    case Step::Unary:
-      rebuildUnary(r);
-      return r;
-    case Step::Root:
-      return {row.expectedOutcome, resolveRoot(std::move(r))};  // reports no outcome
-  }
+// The path's node that a row rebuilds: its old child on the path is a leaf the row never reads,
+// its counts those the row expects (after a left child, those of the child's subtree before the
+// "+" went in), its other child `sibling`.
+NodeRef parentOf(Step step, const NodeRef& sibling, const PathNode& r) {
+  const NodeRef old = leaf("old");
+  if (step == Step::Unary) return U(old);
+  if (step == Step::AfterRight) return B(sibling, old);
+  const RopeMeasure now = r->isTemporary() ? RopeMeasure{0, 0} : measure(*r);
+  return makeBinaryWithCounts(now.chars - InsertedChars, now.lineBreaks - InsertedEntries, old,
+                              sibling);
+}
+
+// One row of `step`, from `r`, at a parent that is built new, or changed in place when the rope
+// alone holds it (`owned`); the result the level hands up.
+InsertResult rebuildAt(Step step, const NodeRef& sibling, InsertOutcome outcome, NodeRef child,
+                       bool owned) {
+  InsertResult r{outcome, std::move(child)};
+  if (step == Step::Root) return {outcome, resolveRoot(std::move(r))};  // reports no outcome
+  NodeRef parent = parentOf(step, sibling, r.node);
+  DescentStep at(parent.get(), step == Step::AfterRight, owned);
+  const Text plus = text("+");
+  const LineBreaks none;
+  const ProbedInsertion<NoRopeProbe> ins{{plus, none, InsertedChars, InsertedEntries}, {}};
+  if (step == Step::AfterLeft) rebuildAfterLeft(at, ins, r);
+  if (step == Step::AfterRight) rebuildAfterRight(at, ins, r);
+  if (step == Step::Unary) rebuildUnary(at, r);
+  at.dropReplaced();
+  // A parent changed in place is the result; it lives on in the result's own handle.
+  if (r.node.isInPlace()) return {r.outcome, NodeRef(parent)};
   return r;
 }
 
@@ -139,14 +149,18 @@ TEST(Rebuild, EveryRowOfEveryTable) {
   row("root Split, a permanent node", Root, none, Split, U(leaf("a")), Split, R"(U("a"))");
   row("root SameShape", Root, none, SameShape, U(leaf("a")), SameShape, R"(U("a"))");
 
-  for (RebuildRow& r : rows) {
-    SCOPED_TRACE(r.rule);
-    const InsertResult got = runStep(r);
-    EXPECT_EQ(got.outcome, r.expectedOutcome);
-    EXPECT_EQ(describeShape(*got.node, r.style), r.expectedShape);
-    // Every permanent result keeps the rope's invariants, its cached counts above all.
-    if (!got.node->isTemporary()) {
-      EXPECT_EQ(verify(LineRope(got.node)), "");
+  // Each row twice: at a parent that others hold too, and at one the rope alone holds, which the
+  // row changes in place where it keeps it. The shape must be the same.
+  for (const bool owned : {false, true}) {
+    for (RebuildRow& r : rows) {
+      SCOPED_TRACE(std::string(r.rule) + (owned ? ", in place" : ", built new"));
+      InsertResult got = rebuildAt(r.step, r.sibling, r.childOutcome, r.r, owned);
+      EXPECT_EQ(got.outcome, r.expectedOutcome);
+      EXPECT_EQ(describeShape(*got.node, r.style), r.expectedShape);
+      // Every permanent result keeps the rope's invariants, its cached counts above all.
+      if (!got.node->isTemporary()) {
+        EXPECT_EQ(verify(LineRope(std::move(got.node).take())), "");
+      }
     }
   }
 }
@@ -156,8 +170,8 @@ TEST(Rebuild, KeptNodesAreTheVeryNodes) {
   {
     const NodeRef unaryT1 = U(leaf("a"));
     const NodeRef right = B(B(leaf("w"), leaf("x")), B(leaf("y"), leaf("z")));
-    InsertResult got{InsertOutcome::Merged, U(unaryT1)};
-    rebuildAfterLeft(0, 0, right, 1, 0, got);
+    const InsertResult got =
+        rebuildAt(Step::AfterLeft, right, InsertOutcome::Merged, U(unaryT1), false);
     const BinaryNode& front = asBinary(*asBinary(*got.node).left);
     EXPECT_EQ(front.left.get(), unaryT1.get());
     EXPECT_EQ(front.right.get(), asBinary(*right).left.get());
@@ -165,8 +179,8 @@ TEST(Rebuild, KeptNodesAreTheVeryNodes) {
   {
     const NodeRef unaryT = U(leaf("t"));
     const NodeRef left = B(B(leaf("a"), leaf("b")), B(leaf("c"), leaf("d")));
-    InsertResult got{InsertOutcome::Merged, U(unaryT)};
-    rebuildAfterRight(left, got);
+    const InsertResult got =
+        rebuildAt(Step::AfterRight, left, InsertOutcome::Merged, U(unaryT), false);
     const BinaryNode& back = asBinary(*asBinary(*got.node).right);
     EXPECT_EQ(back.right.get(), unaryT.get());
     EXPECT_EQ(back.left.get(), asBinary(*left).right.get());

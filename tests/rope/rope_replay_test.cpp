@@ -22,7 +22,7 @@ const ProbedReplay& fullReplay() {
     ProbedReplay r;
     replayEditTrace(r.rope, [&](const LineRope& rope, std::int32_t position, const Text& t,
                                 const LineBreaks& breaks) {
-      return insert(rope, t, breaks, position, CountingProbe{&r.counters});
+      return insert(rope, t, breaks, position, CountingRopeProbe{&r.counters});
     });
     return r;
   }();
@@ -133,13 +133,10 @@ TEST(RopeReplay, FirstThreeInsertions) {
   const LineRope empty;
   auto step = [](const LineRope& rope, const TracePatch& patch, const char* top, const char* root) {
     const Text t = patch.text();
-    const LineBreaks b = lineBreaksOf(t);
-    const ProbedInsertion<NoProbe> ins{{t, b, t.length(), b.count()}, {}};
-    InsertResult result;
-    insertInto(*rope.root(), patch.position, ins, result);
+    const InsertResult result = resultAtRoot(rope, patch.position, t);
     EXPECT_EQ(result.outcome, InsertOutcome::Split);
     EXPECT_EQ(counts(result.node), top);
-    LineRope next(resolveRoot(std::move(result)));
+    const LineRope next = insert(rope, t, lineBreaksOf(t), patch.position);
     EXPECT_EQ(counts(next.root()), root);
     EXPECT_EQ(verify(next), "");
     return next;
@@ -176,7 +173,7 @@ TEST(RopeReplay, InPlaceReplayEndsWithTheSameRope) {
   for (const TracePatch* patch : insertions()) {
     const Text t = patch->text();
     const LineBreaks b = lineBreaksOf(t);
-    insertInPlace(rope, t, b, patch->position, CountingProbe{&counters});
+    insertInPlace(rope, t, b, patch->position, CountingRopeProbe{&counters});
     if (std::string broken = verify(rope); !broken.empty() && firstBroken.empty())
       firstBroken = "after insertion " + std::to_string(step) + ": " + broken;
     ++step;

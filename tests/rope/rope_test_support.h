@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "common/line_breaks_of.h"
-#include "rope/in_place_insertion.h"
 #include "rope/line_rope.h"
 #include "rope/measure.h"
 #include "rope/rope_verify.h"
@@ -38,13 +37,31 @@ inline NodeRef pair(std::string_view a, std::string_view b) {
 
 inline std::string texts(const NodeRef& node) { return describeShape(*node, ShapeStyle::Texts); }
 inline std::string counts(const NodeRef& node) { return describeShape(*node, ShapeStyle::Counts); }
+inline std::string counts(const PathNode& node) { return describeShape(*node, ShapeStyle::Counts); }
+
+// What the insertion into `rope` hands to `resolveRoot`, every node built new (the rope is left
+// as it was): the descent, the leaf's case and the way up, by the functions the insertion uses.
+inline InsertResult resultAtRoot(const LineRope& rope, std::int32_t position, const Text& t) {
+  const LineBreaks breaks = lineBreaksOf(t);
+  const ProbedInsertion<NoRopeProbe> ins{{t, breaks, t.length(), breaks.count()}, {}};
+  DescentPath path;
+  DescentStep* top = path.begin();
+  bool owned = false;
+  Leaf& landing = rope_detail::descend(const_cast<RopeNode&>(*rope.root()), position, path, top,
+                                       owned);
+  LandingLeaf at{landing, false};
+  InsertResult r = insertIntoLeaf(at, position, ins);
+  DescentStep* done = top;
+  rope_detail::rebuildPath(path.begin(), done, ins, r);
+  return r;
+}
 
 // `s` inserted before `position`, counted into `counters`.
 inline LineRope insertString(const LineRope& rope, std::int32_t position, std::string_view s,
                              RopeCounters& counters) {
   const Text t = Text::copyOf(s);
   const LineBreaks breaks = lineBreaksOf(t);
-  return insert(rope, t, breaks, position, CountingProbe{&counters});
+  return insert(rope, t, breaks, position, CountingRopeProbe{&counters});
 }
 inline LineRope insertString(const LineRope& rope, std::int32_t position, std::string_view s) {
   RopeCounters ignored;
