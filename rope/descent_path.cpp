@@ -18,22 +18,23 @@ DescentStep* DescentPath::grow(DescentStep* top) {
 
 NodeRef& DescentStep::childSlot() const noexcept {
   RopeNode& at = node();
-  if (at.kind == NodeKind::Unary) return asOwnUnary(at).child;
+  if (unary()) return asOwnUnary(at).child;
   BinaryNode& binary = asOwnBinary(at);
   return wentRight() ? binary.right : binary.left;
 }
 
 void DescentStep::undoChange() noexcept {
-  if (change_ == Change::Counts || change_ == Change::CountsAndChild) {
+  if (!owned()) return;
+  if ((change_ & Counts) != 0) {
     BinaryNode& binary = asOwnBinary(node());
     binary.leftChars = oldChars_;
     binary.leftLineBreaks = oldLineBreaks_;
   }
-  if (replacedChild()) childSlot() = NodeRef::adopt(oldChild_);  // drops the new child
-  change_ = Change::None;
+  if ((change_ & Child) != 0) childSlot() = NodeRef::adopt(oldChild_);  // drops the new child
+  change_ = None;
 }
 
 void DescentStep::dropReplaced() noexcept {
   if (replacedChild()) releaseNode(oldChild_);
-  change_ = Change::None;
+  change_ = None;
 }

@@ -7,10 +7,10 @@
 
 #include "rope/rope_node.h"
 
-// One level of the path: the node, at a `BinaryNode` whether the descent went right, and whether
-// the rope alone holds the node (it and every node above it have one owner), so that the way up
-// may change it in place. The two flags are kept in the low bits of the node's address (nodes
-// are at least 8-byte aligned).
+// One level of the path: the node, whether it is a `UnaryNode`, at a `BinaryNode` whether the
+// descent went right, and whether the rope alone holds the node (it and every node above it have
+// one owner), so that the way up may change it in place. The three flags are kept in the low bits
+// of the node's address (nodes are at least 8-byte aligned).
 //
 // A level that the way up changed in place records what it changed, so that a failure further
 // up can put the old rope back (`undoChange`) and a success can drop what it replaced
@@ -18,36 +18,40 @@
 class DescentStep {
  public:
   DescentStep() noexcept = default;  // left unset: the path's room is not cleared
-  DescentStep(const RopeNode* node, bool wentRight, bool owned) noexcept
-      : bits_(reinterpret_cast<std::uintptr_t>(node) | (wentRight ? WentRight : 0) |
-              (owned ? Owned : 0)),
-        change_(Change::None) {}
+  // At a `BinaryNode`.
+  DescentStep(const BinaryNode& node, bool wentRight, bool owned) noexcept
+      : DescentStep(&node, (wentRight ? WentRight : 0) | (owned ? Owned : 0)) {}
+  // At a `UnaryNode`.
+  DescentStep(const UnaryNode& node, bool owned) noexcept
+      : DescentStep(&node, Unary | (owned ? Owned : 0)) {}
 
-  RopeNode& node() const noexcept {
-    return *reinterpret_cast<RopeNode*>(bits_ & ~(WentRight | Owned));
-  }
+  RopeNode& node() const noexcept { return *reinterpret_cast<RopeNode*>(bits_ & ~Flags); }
+  bool unary() const noexcept { return (bits_ & Unary) != 0; }
   bool wentRight() const noexcept { return (bits_ & WentRight) != 0; }
   bool owned() const noexcept { return (bits_ & Owned) != 0; }
 
   // The slot of the node that holds the child on the path.
   NodeRef& childSlot() const noexcept;
 
+  // The way up records, at every level that the rope alone holds, what its row changed there:
+  // nothing (a row that builds new nodes instead), the counts, the child, or both. Levels that
+  // others hold too are never changed and record nothing.
+  void changedNothing() noexcept { change_ = None; }
   // Before a `BinaryNode`'s counts are written in place: keeps the old ones.
   void keepOldCounts(const BinaryNode& node) noexcept {
     oldChars_ = node.leftChars;
     oldLineBreaks_ = node.leftLineBreaks;
-    change_ = Change::Counts;
+    change_ = Counts;
   }
-  // Before the child slot takes a new node: keeps the old child (its owner moves here).
+  // Before the child slot takes a new node, after the counts are recorded (or nothing): keeps
+  // the old child, whose owner moves here.
   void keepOldChild(NodeRef old) noexcept {
     oldChild_ = old.release();
-    change_ = change_ == Change::Counts ? Change::CountsAndChild : Change::Child;
-  }
-  bool replacedChild() const noexcept {
-    return change_ == Change::Child || change_ == Change::CountsAndChild;
+    change_ |= Child;
   }
 
-  // Puts back what the way up changed at this level.
+  // Puts back what the way up changed at this level, when the insertion has failed; requires
+  // the level to have been rebuilt.
   void undoChange() noexcept;
   // Drops the child this level replaced, once the insertion has succeeded.
   void dropReplaced() noexcept;
@@ -55,13 +59,25 @@ class DescentStep {
  private:
   static constexpr std::uintptr_t WentRight = 1;
   static constexpr std::uintptr_t Owned = 2;
-  enum class Change : std::uint8_t { None, Counts, Child, CountsAndChild };
+  static constexpr std::uintptr_t Unary = 4;
+  static constexpr std::uintptr_t Flags = WentRight | Owned | Unary;
+  static_assert(alignof(BinaryNode) >= 8 && alignof(UnaryNode) >= 8);
+
+  DescentStep(const RopeNode* node, std::uintptr_t flags) noexcept
+      : bits_(reinterpret_cast<std::uintptr_t>(node) | flags) {}
+  bool replacedChild() const noexcept { return owned() && (change_ & Child) != 0; }
+
+  static constexpr std::uint32_t None = 0;
+  static constexpr std::uint32_t Counts = 1;
+  static constexpr std::uint32_t Child = 2;
 
   std::uintptr_t bits_;
   std::int32_t oldChars_;
   std::int32_t oldLineBreaks_;
   RopeNode* oldChild_;
-  Change change_;
+  // None, or Counts and Child; set by the way up at a level it owns. Not a byte: a store of one
+  // may alias any object, and the way up would read every node field again after it.
+  std::uint32_t change_;
 };
 
 // Room for the steps of one descent: `InlineSteps` levels in place, more on the heap when a

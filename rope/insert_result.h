@@ -12,55 +12,71 @@ enum class InsertOutcome : std::uint8_t {
   SameShape,  // no node added or removed; only texts, arrays and cached counts changed
 };
 
-// The node a level hands up. Either a node built by the insertion, which this handle owns, or a
-// node of the old rope that the insertion changed in place (`inPlace`): that one is still held
-// by the child slot of its parent on the path, which the level above either keeps as it is or
-// hands to a new node with one more owner (`take`).
+// The node a level hands up. Either a node of the old rope that the insertion changed in place
+// (`inPlace`), which is still held by the child slot of its parent on the path; or a node the
+// insertion built, which no node holds yet.
+//
+// A plain value, so that the way up keeps it in registers: it owns nothing itself. A built node
+// belongs to the insertion until `take` hands it to a new parent (which leaves this value
+// empty); where a step fails before that, the insertion drops it (`dropBuilt`).
 class PathNode {
  public:
   PathNode() noexcept = default;
-  PathNode(NodeRef built) noexcept : node_(built.release()) {}  // NOLINT: a built node converts
+  static PathNode built(NodeRef node) noexcept { return PathNode(node.release(), false); }
   static PathNode inPlace(RopeNode& node) noexcept { return PathNode(&node, true); }
 
-  PathNode(PathNode&& other) noexcept
-      : node_(std::exchange(other.node_, nullptr)), inPlace_(other.inPlace_) {}
-  PathNode& operator=(PathNode&& other) noexcept {
-    std::swap(node_, other.node_);
-    std::swap(inPlace_, other.inPlace_);
-    return *this;
+  const RopeNode& operator*() const noexcept { return *get(); }
+  const RopeNode* operator->() const noexcept { return get(); }
+  const RopeNode* get() const noexcept {
+    return reinterpret_cast<const RopeNode*>(bits_ & ~InPlace);
   }
-  ~PathNode() {
-    if (node_ && !inPlace_) releaseNode(node_);
-  }
+  NodeKind kind() const noexcept { return get()->kind; }
+  bool isInPlace() const noexcept { return (bits_ & InPlace) != 0; }
 
-  const RopeNode& operator*() const noexcept { return *node_; }
-  const RopeNode* operator->() const noexcept { return node_; }
-  const RopeNode* get() const noexcept { return node_; }
-  NodeKind kind() const noexcept { return node_->kind; }
-  bool isInPlace() const noexcept { return inPlace_; }
-
-  // Hands up `node`, changed in place, instead of the node held so far.
-  void becomeInPlace(RopeNode& node) noexcept {
-    if (node_ && !inPlace_) releaseNode(node_);
-    node_ = &node;
-    inPlace_ = true;
+  // An owner of the node for a new parent: a built node's own, after which this value is empty;
+  // or one more owner of a node changed in place.
+  [[nodiscard]] NodeRef take() {
+    RopeNode* node = const_cast<RopeNode*>(get());
+    if (isInPlace()) return NodeRef::share(*node);
+    bits_ = 0;
+    return NodeRef::adopt(node);
   }
 
-  // An owner of the node for a new parent: the built node's own, or one more owner of a node
-  // changed in place.
-  [[nodiscard]] NodeRef take() && {
-    if (inPlace_) return NodeRef::share(*node_);
-    return NodeRef::adopt(std::exchange(node_, nullptr));
+  // Drops a built node that no parent took.
+  void dropBuilt() noexcept {
+    if (bits_ != 0 && !isInPlace()) releaseNode(const_cast<RopeNode*>(get()));
+    bits_ = 0;
   }
 
  private:
-  PathNode(RopeNode* node, bool inPlace) noexcept : node_(node), inPlace_(inPlace) {}
+  static constexpr std::uintptr_t InPlace = 1;  // nodes are at least 8-byte aligned
 
-  RopeNode* node_ = nullptr;
-  bool inPlace_ = false;
+  PathNode(RopeNode* node, bool inPlace) noexcept
+      : bits_(reinterpret_cast<std::uintptr_t>(node) | (inPlace ? InPlace : 0)) {}
+
+  std::uintptr_t bits_ = 0;
 };
 
 struct InsertResult {
+  InsertResult() noexcept = default;
+  InsertResult(InsertOutcome o, PathNode n) noexcept : outcome(o), node(n) {}
+  // A node just built, handed up.
+  InsertResult(InsertOutcome o, NodeRef built) noexcept
+      : outcome(o), node(PathNode::built(std::move(built))) {}
+
   InsertOutcome outcome = InsertOutcome::SameShape;
   PathNode node;
+};
+
+// A built node handed up, owned for as long as this guard lives: for code that may fail before
+// the node has a parent.
+class BuiltNodeGuard {
+ public:
+  explicit BuiltNodeGuard(PathNode& node) noexcept : node_(node) {}
+  BuiltNodeGuard(const BuiltNodeGuard&) = delete;
+  BuiltNodeGuard& operator=(const BuiltNodeGuard&) = delete;
+  ~BuiltNodeGuard() { node_.dropBuilt(); }
+
+ private:
+  PathNode& node_;
 };

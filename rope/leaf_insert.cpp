@@ -16,15 +16,15 @@ LeafContent joinedAtEnd(const Leaf& leaf, const Insertion& ins) {
   return {std::move(text), std::move(breaks)};
 }
 
-InsertResult pairAtStart(const Leaf& leaf, const Insertion& ins) {
-  return {InsertOutcome::Split, makeLeafPair(ins.text, ins.lineBreaks, leaf.text, leaf.lineBreaks)};
+NodeRef pairAtStart(const Leaf& leaf, const Insertion& ins) {
+  return makeLeafPair(ins.text, ins.lineBreaks, leaf.text, leaf.lineBreaks);
 }
 
-InsertResult pairAtEnd(const Leaf& leaf, const Insertion& ins) {
-  return {InsertOutcome::Split, makeLeafPair(leaf.text, leaf.lineBreaks, ins.text, ins.lineBreaks)};
+NodeRef pairAtEnd(const Leaf& leaf, const Insertion& ins) {
+  return makeLeafPair(leaf.text, leaf.lineBreaks, ins.text, ins.lineBreaks);
 }
 
-InsertResult splitJoiningBefore(const Leaf& leaf, std::int32_t p, std::int32_t b,
+NodeRef splitJoiningBefore(const Leaf& leaf, std::int32_t p, std::int32_t b,
                                 const Insertion& ins) {
   const Text& t = leaf.text;
   const LineBreaks& l = leaf.lineBreaks;
@@ -32,11 +32,10 @@ InsertResult splitJoiningBefore(const Leaf& leaf, std::int32_t p, std::int32_t b
   LineBreaks breaks1 = joinBreakRuns(breakRun(l, 0, b, 0), wholeBreaks(ins.lineBreaks, p));
   Text text2 = sliceText(t, p, t.length() - p);
   LineBreaks breaks2 = joinBreakRuns(breakRun(l, b, l.count() - b, -p));
-  return {InsertOutcome::Split,
-          makeLeafPair(std::move(text1), std::move(breaks1), std::move(text2), std::move(breaks2))};
+  return makeLeafPair(std::move(text1), std::move(breaks1), std::move(text2), std::move(breaks2));
 }
 
-InsertResult splitJoiningAfter(const Leaf& leaf, std::int32_t p, std::int32_t b,
+NodeRef splitJoiningAfter(const Leaf& leaf, std::int32_t p, std::int32_t b,
                                const Insertion& ins) {
   const Text& t = leaf.text;
   const LineBreaks& l = leaf.lineBreaks;
@@ -46,11 +45,10 @@ InsertResult splitJoiningAfter(const Leaf& leaf, std::int32_t p, std::int32_t b,
   // Each entry at or after the cut loses the p characters before it and gains the m before it.
   LineBreaks breaks2 = joinBreakRuns(wholeBreaks(ins.lineBreaks, 0),
                                      breakRun(l, b, l.count() - b, checkedSub(ins.chars, p)));
-  return {InsertOutcome::Split,
-          makeLeafPair(std::move(text1), std::move(breaks1), std::move(text2), std::move(breaks2))};
+  return makeLeafPair(std::move(text1), std::move(breaks1), std::move(text2), std::move(breaks2));
 }
 
-InsertResult splitIntoThree(const Leaf& leaf, std::int32_t p, std::int32_t b,
+NodeRef splitIntoThree(const Leaf& leaf, std::int32_t p, std::int32_t b,
                             const Insertion& ins) {
   const Text& t = leaf.text;
   const LineBreaks& l = leaf.lineBreaks;
@@ -58,8 +56,7 @@ InsertResult splitIntoThree(const Leaf& leaf, std::int32_t p, std::int32_t b,
   NodeRef inserted = makeLeaf(ins.text, ins.lineBreaks);
   NodeRef after =
       makeLeaf(sliceText(t, p, t.length() - p), joinBreakRuns(breakRun(l, b, l.count() - b, -p)));
-  return {InsertOutcome::Split,
-          makeTernary(std::move(before), std::move(inserted), std::move(after))};
+  return makeTernary(std::move(before), std::move(inserted), std::move(after));
 }
 
 }  // namespace leaf_detail

@@ -79,15 +79,16 @@ struct LeafContent {
 }
 
 // The builders of the other cases, out of line; each makes the new texts and arrays exactly once.
+// The temporary node of a case that divides the leaf is its `Split` result.
 [[nodiscard]] LeafContent joinedAtStart(const Leaf& leaf, const Insertion& ins);  // S1
 [[nodiscard]] LeafContent joinedAtEnd(const Leaf& leaf, const Insertion& ins);    // E1
-[[nodiscard]] InsertResult pairAtStart(const Leaf& leaf, const Insertion& ins);  // S2
-[[nodiscard]] InsertResult pairAtEnd(const Leaf& leaf, const Insertion& ins);    // E2
-[[nodiscard]] InsertResult splitJoiningBefore(const Leaf& leaf, std::int32_t p, std::int32_t b,
+[[nodiscard]] NodeRef pairAtStart(const Leaf& leaf, const Insertion& ins);  // S2
+[[nodiscard]] NodeRef pairAtEnd(const Leaf& leaf, const Insertion& ins);    // E2
+[[nodiscard]] NodeRef splitJoiningBefore(const Leaf& leaf, std::int32_t p, std::int32_t b,
                                               const Insertion& ins);  // M2
-[[nodiscard]] InsertResult splitJoiningAfter(const Leaf& leaf, std::int32_t p, std::int32_t b,
+[[nodiscard]] NodeRef splitJoiningAfter(const Leaf& leaf, std::int32_t p, std::int32_t b,
                                              const Insertion& ins);  // M3
-[[nodiscard]] InsertResult splitIntoThree(const Leaf& leaf, std::int32_t p, std::int32_t b,
+[[nodiscard]] NodeRef splitIntoThree(const Leaf& leaf, std::int32_t p, std::int32_t b,
                                           const Insertion& ins);  // M4
 
 }  // namespace leaf_detail
@@ -116,9 +117,11 @@ struct LandingLeaf {
 
 namespace leaf_detail {
 // `SameShape`, the leaf with `content`: the landing leaf itself where the rope alone holds it.
-[[nodiscard]] inline InsertResult keepLeaf(LandingLeaf& at, LeafContent content) {
+[[nodiscard, gnu::always_inline]] inline InsertResult keepLeaf(LandingLeaf& at,
+                                                               LeafContent&& content) {
   if (at.owned) [[likely]] {
-    at.replaced = std::move(content);
+    swap(at.replaced.text, content.text);
+    swap(at.replaced.lineBreaks, content.lineBreaks);
     at.swapContent();
     at.changed = true;
     return {InsertOutcome::SameShape, PathNode::inPlace(at.leaf)};
@@ -149,14 +152,14 @@ template <class Probe>
     const std::int32_t b = splitCount(leaf.lineBreaks, p);
     if (fitsInLeaf(p, m, b, h)) {
       ins.probe.leafCase(LeafCase::M2);
-      return splitJoiningBefore(leaf, p, b, ins);
+      return {InsertOutcome::Split, splitJoiningBefore(leaf, p, b, ins)};
     }
     if (fitsInLeaf(n - p, m, k - b, h)) {
       ins.probe.leafCase(LeafCase::M3);
-      return splitJoiningAfter(leaf, p, b, ins);
+      return {InsertOutcome::Split, splitJoiningAfter(leaf, p, b, ins)};
     }
     ins.probe.leafCase(LeafCase::M4);
-    return splitIntoThree(leaf, p, b, ins);
+    return {InsertOutcome::Split, splitIntoThree(leaf, p, b, ins)};
   }
   if (position <= 0) {
     if (fitsInLeaf(n, m, k, h)) {
@@ -164,14 +167,14 @@ template <class Probe>
       return keepLeaf(at, joinedAtStart(leaf, ins));
     }
     ins.probe.leafCase(LeafCase::S2);
-    return pairAtStart(leaf, ins);
+    return {InsertOutcome::Split, pairAtStart(leaf, ins)};
   }
   if (fitsInLeaf(n, m, k, h)) {
     ins.probe.leafCase(LeafCase::E1);
     return keepLeaf(at, joinedAtEnd(leaf, ins));
   }
   ins.probe.leafCase(LeafCase::E2);
-  return pairAtEnd(leaf, ins);
+  return {InsertOutcome::Split, pairAtEnd(leaf, ins)};
 }
 
 // The insertion into a leaf that others may hold: every case builds new nodes.

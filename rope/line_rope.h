@@ -20,6 +20,7 @@
 // the nodes are the same either way.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <utility>
 
@@ -59,19 +60,28 @@ struct RootSlot {
   static NodeRef& of(LineRope& rope) noexcept { return rope.root_; }
 };
 
+// Where a descent lands: the leaf, the position relative to it, the top of the path pushed, and
+// whether the rope alone holds the leaf (it and every node above it have one owner).
+struct Landing {
+  Leaf* leaf;
+  DescentStep* top;
+  std::int32_t position;
+  bool owned;
+};
+
 // Descends by the cached left counts (a position equal to `leftChars` goes right) from `root` to
-// a leaf, pushing the path onto `path` from `top` on, and returns the leaf with `top` and
-// `position` (now relative to the leaf) moved on. `owned` says on entry whether the rope alone
-// holds the root and on return whether it holds the leaf: a node is the rope's alone when it
-// and every node above it have one owner. Any position is accepted: a negative one reaches the
-// first leaf, one beyond the end the last.
-[[gnu::always_inline]] inline Leaf& descend(RopeNode& root, std::int32_t& position,
-                                            DescentPath& path, DescentStep*& top, bool& owned) {
+// a leaf, pushing the path onto `path`. `owned` says whether the rope alone holds the root. Any
+// position is accepted: a negative one reaches the first leaf, one beyond the end the last. Out
+// of line, like each part of the insertion below: each is a loop or a choice of its own, and
+// kept apart each keeps its values in registers.
+[[gnu::noinline]] inline Landing descend(RopeNode& root, std::int32_t position, DescentPath& path,
+                                         bool owned) {
+  DescentStep* top = path.begin();
   DescentStep* limit = path.limit();
   RopeNode* at = &root;
   for (;;) {
     const NodeKind kind = at->kind;
-    owned = owned && at->owners == 1;
+    owned = owned & (at->owners == 1);
     if (top == limit) [[unlikely]] {
       top = path.grow(top);
       limit = path.limit();
@@ -80,38 +90,82 @@ struct RootSlot {
       BinaryNode& binary = asOwnBinary(*at);
       const bool right = !(position < binary.leftChars);
       if (right) position = checkedSub(position, binary.leftChars);
-      *top++ = DescentStep(at, right, owned);
+      *top++ = DescentStep(binary, right, owned);
       at = const_cast<RopeNode*>(right ? binary.right.get() : binary.left.get());
       continue;
     }
     if (kind == NodeKind::Unary) {
-      *top++ = DescentStep(at, false, owned);
+      *top++ = DescentStep(asUnary(*at), owned);
       at = const_cast<RopeNode*>(asUnary(*at).child.get());
       continue;
     }
     if (kind != NodeKind::Leaf) [[unlikely]]
       raiseAuxConstructor();
-    return asOwnLeaf(*at);
+    return {&asOwnLeaf(*at), top, position, owned};
   }
 }
 
-// The way back up: the nodes of steps [bottom, done) rebuilt from the top one down to `bottom`,
-// each from the result the level below handed up. `done` moves down with every level rebuilt,
-// so that the levels [done, top) are those a failure must take back.
+// One level of the way up: the row of its table that the result `r` of the level below takes.
 template <class Probe>
-[[gnu::always_inline]] inline void rebuildPath(DescentStep* bottom, DescentStep*& done,
+[[gnu::always_inline]] inline void rebuildStep(DescentStep& step,
                                                const ProbedInsertion<Probe>& ins,
                                                InsertResult& r) {
-  while (done != bottom) {
-    DescentStep& step = done[-1];
-    if (step.node().kind == NodeKind::Unary)
-      rebuildUnary(step, r);
-    else if (step.wentRight())
-      rebuildAfterRight(step, ins, r);
-    else
-      rebuildAfterLeft(step, ins, r);
-    --done;
+  if (step.unary())
+    rebuildUnary(step, r);
+  else if (step.wentRight())
+    rebuildAfterRight(step, ins, r);
+  else
+    rebuildAfterLeft(step, ins, r);
+}
+
+// Whether `r` is a `SameShape` node changed in place that is not a leaf. Such a result stays so
+// up to the root: no level joins it (a join needs a leaf), and every level keeps its node in
+// place, since the node below it is the rope's alone, and so then is every node above.
+[[nodiscard]] inline bool settledInPlace(const InsertResult& r) noexcept {
+  return r.outcome == InsertOutcome::SameShape && r.node.isInPlace() &&
+         r.node.kind() != NodeKind::Leaf;
+}
+
+// The leaf's case, out of line with the copies it makes inline.
+template <class Probe>
+[[nodiscard, gnu::noinline, gnu::flatten]] InsertResult insertAtLeaf(
+    LandingLeaf& at, std::int32_t position, const ProbedInsertion<Probe>& ins) {
+  return insertIntoLeaf(at, position, ins);
+}
+
+// The way back up: the nodes of steps [bottom, top) rebuilt from the top one down to `bottom`,
+// each from the result the level below handed up. A failure takes back what the levels rebuilt
+// so far changed in place, and goes on. Once the result has settled in place (typically from the
+// leaf's parent on), the levels above take the same rows knowing so, which spares them the tests
+// whose answer it fixes.
+template <class Probe>
+[[gnu::noinline]] void rebuildPath(DescentStep* const bottom, DescentStep* const top,
+                                   const ProbedInsertion<Probe>& inserted, InsertResult& result) {
+  // Copies of their own, which no store to a node's counts can be taken to change.
+  const ProbedInsertion<Probe> ins = inserted;
+  InsertResult r = result;
+  DescentStep* up = top;  // the levels [up, top) are rebuilt
+  try {
+    while (up != bottom && !settledInPlace(r)) {
+      rebuildStep(up[-1], ins, r);
+      --up;
+    }
+    if (up != bottom) {
+      while (up != bottom) {
+        InsertResult settled{InsertOutcome::SameShape, PathNode::inPlace(up->node())};
+        rebuildStep(up[-1], ins, settled);
+        assert(settled.node.get() == &up[-1].node());
+        --up;
+      }
+      r = {InsertOutcome::SameShape, PathNode::inPlace(bottom->node())};
+    }
+  } catch (...) {
+    r.node.dropBuilt();  // a node built for the level that failed
+    result = {};
+    for (DescentStep* step = up; step != top; ++step) step->undoChange();
+    throw;
   }
+  result = r;
 }
 
 }  // namespace rope_detail
@@ -130,22 +184,25 @@ void insertInPlace(LineRope& rope, const Text& text, const LineBreaks& textBreak
   NodeRef& rootSlot = RootSlot::of(rope);
   RopeNode& root = const_cast<RopeNode&>(*rootSlot);
   DescentPath path;
-  DescentStep* top = path.begin();
-  bool owned = true;
-  Leaf& leaf = descend(root, position, path, top, owned);
-  LandingLeaf at{leaf, owned, {}};
-  DescentStep* done = top;
+  const Landing landing = descend(root, position, path, true);
+  DescentStep* const top = landing.top;
+  LandingLeaf at{*landing.leaf, landing.owned, {}};
   bool keptShape;
+  bool rebuilt = false;
+  InsertResult r;
   try {
-    InsertResult r = insertIntoLeaf(at, position, ins);
-    rebuildPath(path.begin(), done, ins, r);
+    r = insertAtLeaf(at, landing.position, ins);
+    rebuildPath(path.begin(), top, ins, r);
+    rebuilt = true;
     if (r.outcome == InsertOutcome::Merged && r.node.kind() == NodeKind::Unary)
       probe.mergedUnaryAtRoot();
     keptShape = r.outcome == InsertOutcome::SameShape;
-    PathNode newRoot = resolveRoot(std::move(r));
-    if (!newRoot.isInPlace()) rootSlot = std::move(newRoot).take();
+    PathNode newRoot = resolveRoot(std::exchange(r, {}));
+    if (!newRoot.isInPlace()) rootSlot = newRoot.take();
   } catch (...) {
-    for (DescentStep* step = done; step != top; ++step) step->undoChange();
+    r.node.dropBuilt();  // a node built for the leaf, or by the way up for the root
+    if (rebuilt)
+      for (DescentStep* step = path.begin(); step != top; ++step) step->undoChange();
     at.undoChange();
     throw;
   }

@@ -85,17 +85,17 @@ void keepBinaryMeasured(DescentStep& step, PathNode& r) {
   keepBinary(step, counts.chars, counts.lineBreaks, r);
 }
 
-// `rebuildAfterLeft` for a `Split` or `Merged` result.
-InsertResult afterLeftTable(DescentStep& step, InsertResult r) {
+// `rebuildAfterLeft` for a `Split` or `Merged` result; `r` hands on its node.
+InsertResult afterLeftTable(DescentStep& step, InsertResult& r) {
   const BinaryNode& node = asBinary(step.node());
   const NodeRef& right = node.right;
   if (r.outcome == Split) {
     if (r.node.kind() == NodeKind::LeafPair) {
-      TwoLeaves pair = leavesOfPair(std::move(r.node).take());
+      TwoLeaves pair = leavesOfPair(r.node.take());
       return {Split, makeTernary(std::move(pair.first), std::move(pair.second), right)};
     }
     if (r.node.kind() == NodeKind::Ternary) {
-      ThreeNodes t = takeTernary(std::move(r.node).take());
+      ThreeNodes t = takeTernary(r.node.take());
       if (isUnary(*right)) {
         NodeRef front = makeBinary(std::move(t.first), std::move(t.second));
         NodeRef back = makeBinary(std::move(t.third), asUnary(*right).child);
@@ -106,51 +106,51 @@ InsertResult afterLeftTable(DescentStep& step, InsertResult r) {
       return {Split, makeTernary(std::move(front), std::move(middle), right)};
     }
     keepBinaryMeasured(step, r.node);
-    return r;
+    return {Split, std::exchange(r.node, {})};
   }
   // Merged
   if (isUnaryOfUnary(*r.node) && isBinary(*right)) {
     const BinaryNode& rb = asBinary(*right);
     if (isUnary(*rb.left) && isBinary(*rb.right)) {
-      NodeRef t1 = takeChild(takeChild(std::move(r.node).take()));
+      NodeRef t1 = takeChild(takeChild(r.node.take()));
       NodeRef inner = makeBinary(std::move(t1), asUnary(*rb.left).child);
       NodeRef outer = makeBinary(std::move(inner), rb.right);
       return {Merged, makeUnary(std::move(outer))};
     }
     if (isBinary(*rb.left) && isUnary(*rb.right)) {
       const BinaryNode& x = asBinary(*rb.left);
-      NodeRef t1 = takeChild(takeChild(std::move(r.node).take()));
+      NodeRef t1 = takeChild(takeChild(r.node.take()));
       NodeRef front = makeBinary(std::move(t1), x.left);
       NodeRef back = makeBinary(x.right, asUnary(*rb.right).child);
       NodeRef outer = makeBinary(std::move(front), std::move(back));
       return {Merged, makeUnary(std::move(outer))};
     }
     if (isBinary(*rb.left) && isBinary(*rb.right)) {
-      NodeRef unaryT1 = takeChild(std::move(r.node).take());  // kept as it is
+      NodeRef unaryT1 = takeChild(r.node.take());  // kept as it is
       NodeRef front = makeBinary(std::move(unaryT1), rb.left);
       NodeRef back = makeUnary(rb.right);
       return {Merged, makeBinary(std::move(front), std::move(back))};
     }
   }
   if (isUnary(*r.node) && isUnary(*right)) {
-    NodeRef x = takeChild(std::move(r.node).take());
+    NodeRef x = takeChild(r.node.take());
     NodeRef inner = makeBinary(std::move(x), asUnary(*right).child);
     return {Merged, makeUnary(std::move(inner))};
   }
   keepBinaryMeasured(step, r.node);
-  return r;
+  return {Merged, std::exchange(r.node, {})};
 }
 
-// `rebuildAfterRight` for a `Split` or `Merged` result.
-InsertResult afterRightTable(DescentStep& step, InsertResult r) {
+// `rebuildAfterRight` for a `Split` or `Merged` result; `r` hands on its node.
+InsertResult afterRightTable(DescentStep& step, InsertResult& r) {
   const NodeRef& left = asBinary(step.node()).left;
   if (r.outcome == Split) {
     if (r.node.kind() == NodeKind::LeafPair) {
-      TwoLeaves pair = leavesOfPair(std::move(r.node).take());
+      TwoLeaves pair = leavesOfPair(r.node.take());
       return {Split, makeTernary(left, std::move(pair.first), std::move(pair.second))};
     }
     if (r.node.kind() == NodeKind::Ternary) {
-      ThreeNodes t = takeTernary(std::move(r.node).take());
+      ThreeNodes t = takeTernary(r.node.take());
       if (isUnary(*left)) {
         NodeRef front = makeBinary(asUnary(*left).child, std::move(t.first));
         NodeRef back = makeBinary(std::move(t.second), std::move(t.third));
@@ -161,19 +161,19 @@ InsertResult afterRightTable(DescentStep& step, InsertResult r) {
       return {Split, makeTernary(left, std::move(middle), std::move(back))};
     }
     keepBinaryMeasured(step, r.node);
-    return r;
+    return {Split, std::exchange(r.node, {})};
   }
   // Merged
   if (isBinary(*left) && isUnaryOfUnary(*r.node)) {
     const BinaryNode& lb = asBinary(*left);
     if (isBinary(*lb.left) && isBinary(*lb.right)) {
-      NodeRef unaryT = takeChild(std::move(r.node).take());  // kept as it is
+      NodeRef unaryT = takeChild(r.node.take());  // kept as it is
       NodeRef front = makeUnary(lb.left);
       NodeRef back = makeBinary(lb.right, std::move(unaryT));
       return {Merged, makeBinary(std::move(front), std::move(back))};
     }
     if (isBinary(*lb.left) && isUnary(*lb.right)) {
-      NodeRef t3 = takeChild(takeChild(std::move(r.node).take()));
+      NodeRef t3 = takeChild(takeChild(r.node.take()));
       NodeRef back = makeBinary(asUnary(*lb.right).child, std::move(t3));
       // `left` caches the counts of t1, the new node's own left subtree.
       NodeRef inner =
@@ -182,7 +182,7 @@ InsertResult afterRightTable(DescentStep& step, InsertResult r) {
     }
     if (isUnary(*lb.left) && isBinary(*lb.right)) {
       const BinaryNode& y = asBinary(*lb.right);
-      NodeRef t4 = takeChild(takeChild(std::move(r.node).take()));
+      NodeRef t4 = takeChild(takeChild(r.node.take()));
       NodeRef front = makeBinary(asUnary(*lb.left).child, y.left);
       NodeRef back = makeBinary(y.right, std::move(t4));
       NodeRef outer = makeBinary(std::move(front), std::move(back));
@@ -190,7 +190,7 @@ InsertResult afterRightTable(DescentStep& step, InsertResult r) {
     }
   }
   keepBinaryMeasured(step, r.node);
-  return r;
+  return {Merged, std::exchange(r.node, {})};
 }
 
 }  // namespace
@@ -204,12 +204,16 @@ NodeRef joinLeaves(const Leaf& a, const Leaf& b) {
 
 namespace rebuild_detail {
 
-void afterLeftChanged(DescentStep& step, InsertResult& result) {
-  result = afterLeftTable(step, std::move(result));
+InsertResult afterLeftChanged(DescentStep& step, InsertResult r) {
+  const BuiltNodeGuard guard(r.node);
+  if (step.owned()) step.changedNothing();  // until a row keeps the node
+  return afterLeftTable(step, r);
 }
 
-void afterRightChanged(DescentStep& step, InsertResult& result) {
-  result = afterRightTable(step, std::move(result));
+InsertResult afterRightChanged(DescentStep& step, InsertResult r) {
+  const BuiltNodeGuard guard(r.node);
+  if (step.owned()) step.changedNothing();  // until a row keeps the node
+  return afterRightTable(step, r);
 }
 
 NodeRef absorbBelowUnary(NodeRef temporary) {
@@ -220,15 +224,17 @@ NodeRef absorbBelowUnary(NodeRef temporary) {
 }  // namespace rebuild_detail
 
 PathNode resolveRoot(InsertResult r) {
+  const BuiltNodeGuard guard(r.node);
   switch (r.outcome) {
     case Merged:
-      if (isUnary(*r.node)) return takeChild(std::move(r.node).take());
-      return std::move(r.node);
+      if (isUnary(*r.node)) return PathNode::built(takeChild(r.node.take()));
+      break;
     case Split:
-      if (r.node->isTemporary()) return rebuild_detail::absorbBelowUnary(std::move(r.node).take());
-      return std::move(r.node);
+      if (r.node->isTemporary())
+        return PathNode::built(rebuild_detail::absorbBelowUnary(r.node.take()));
+      break;
     case SameShape:
-      return std::move(r.node);
+      break;
   }
-  __builtin_unreachable();
+  return std::exchange(r.node, {});
 }

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "common/checked.h"
 #include "rope/descent_path.h"
@@ -88,10 +89,11 @@ inline void rebuildUnary(DescentStep& step, InsertResult& r);
 //   SameShape  r
 [[nodiscard]] PathNode resolveRoot(InsertResult r);
 
-// The rows of a `Split` or `Merged` result, out of line: they are rare.
+// The rows of a `Split` or `Merged` result, out of line: they are rare. Each owns the node it is
+// handed until it hands it on.
 namespace rebuild_detail {
-void afterLeftChanged(DescentStep& step, InsertResult& r);
-void afterRightChanged(DescentStep& step, InsertResult& r);
+[[nodiscard]] InsertResult afterLeftChanged(DescentStep& step, InsertResult r);
+[[nodiscard]] InsertResult afterRightChanged(DescentStep& step, InsertResult r);
 [[nodiscard]] NodeRef absorbBelowUnary(NodeRef temporary);
 }  // namespace rebuild_detail
 
@@ -103,9 +105,9 @@ namespace rebuild_detail {
   if (!r.isInPlace()) [[unlikely]] {
     NodeRef& slot = step.childSlot();
     step.keepOldChild(std::move(slot));
-    slot = std::move(r).take();
+    slot = r.take();
   }
-  r.becomeInPlace(step.node());
+  r = PathNode::inPlace(step.node());
 }
 }  // namespace rebuild_detail
 
@@ -120,17 +122,18 @@ namespace rebuild_detail {
     return;
   }
   if (step.wentRight())
-    r = makeBinaryWithCounts(chars, breaks, node.left, std::move(r).take());
+    r = PathNode::built(makeBinaryWithCounts(chars, breaks, node.left, r.take()));
   else
-    r = makeBinaryWithCounts(chars, breaks, std::move(r).take(), node.right);
+    r = PathNode::built(makeBinaryWithCounts(chars, breaks, r.take(), node.right));
 }
 
 [[gnu::always_inline]] inline void keepUnary(DescentStep& step, PathNode& r) {
   if (step.owned()) [[likely]] {
+    step.changedNothing();
     rebuild_detail::putChild(step, r);
     return;
   }
-  r = makeUnary(std::move(r).take());
+  r = PathNode::built(makeUnary(r.take()));
 }
 
 // The `SameShape` rows, inline: nearly every insertion takes them at every level.
@@ -141,13 +144,16 @@ template <class Probe>
                                                     InsertResult& r) {
   using enum InsertOutcome;
   if (r.outcome != SameShape) [[unlikely]] {
-    rebuild_detail::afterLeftChanged(step, r);
+    r = rebuild_detail::afterLeftChanged(step, std::exchange(r, {}));
     return;
   }
   const BinaryNode& node = asBinary(step.node());
   if (joinableLeaves(*r.node, *node.right)) [[unlikely]] {
+    if (step.owned()) step.changedNothing();
     ins.probe.joinAfterLeft();
-    r = {Merged, joinLeaves(asLeaf(*r.node), asLeaf(*node.right))};
+    const PathNode joined = PathNode::built(joinLeaves(asLeaf(*r.node), asLeaf(*node.right)));
+    r.node.dropBuilt();
+    r = {Merged, joined};
     return;
   }
   // The left subtree gained exactly the inserted characters and entries.
@@ -162,13 +168,16 @@ template <class Probe>
                                                      InsertResult& r) {
   using enum InsertOutcome;
   if (r.outcome != SameShape) [[unlikely]] {
-    rebuild_detail::afterRightChanged(step, r);
+    r = rebuild_detail::afterRightChanged(step, std::exchange(r, {}));
     return;
   }
   const BinaryNode& node = asBinary(step.node());
-  if (joinableLeaves(*node.left, *r.node)) [[unlikely]] {
+  if (joinableLeaves(*r.node, *node.left)) [[unlikely]] {
+    if (step.owned()) step.changedNothing();
     ins.probe.joinAfterRight();
-    r = {Merged, joinLeaves(asLeaf(*node.left), asLeaf(*r.node))};
+    const PathNode joined = PathNode::built(joinLeaves(asLeaf(*node.left), asLeaf(*r.node)));
+    r.node.dropBuilt();
+    r = {Merged, joined};
     return;
   }
   // B(left, r): `left` is measured as B measures it (its counts are the old node's).
@@ -179,7 +188,8 @@ template <class Probe>
 [[gnu::always_inline]] inline void rebuildUnary(DescentStep& step, InsertResult& r) {
   using enum InsertOutcome;
   if (r.outcome == Split && r.node->isTemporary()) [[unlikely]] {
-    r = {Split, rebuild_detail::absorbBelowUnary(std::move(r.node).take())};
+    if (step.owned()) step.changedNothing();
+    r = {Split, rebuild_detail::absorbBelowUnary(r.node.take())};
     return;
   }
   keepUnary(step, r.node);

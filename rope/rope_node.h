@@ -185,7 +185,9 @@ inline const TernaryNode& asTernary(const RopeNode& n) noexcept {
 }
 // The same for a node that the rope alone holds, which an insertion changes in place.
 inline Leaf& asOwnLeaf(RopeNode& n) noexcept { return const_cast<Leaf&>(asLeaf(n)); }
-inline BinaryNode& asOwnBinary(RopeNode& n) noexcept { return const_cast<BinaryNode&>(asBinary(n)); }
+inline BinaryNode& asOwnBinary(RopeNode& n) noexcept {
+  return const_cast<BinaryNode&>(asBinary(n));
+}
 inline UnaryNode& asOwnUnary(RopeNode& n) noexcept { return const_cast<UnaryNode&>(asUnary(n)); }
 
 // One block of exactly the node's size: the only allocation a new node makes. The arguments are
@@ -219,10 +221,12 @@ template <class Node, class... Args>
 // characters already fail.
 [[nodiscard]] inline bool fitsInLeaf(std::int32_t chars1, std::int32_t chars2, std::int32_t breaks1,
                                      std::int32_t breaks2) {
-  return checkedAdd(chars1, chars2) <= LeafCharLimit && checkedAdd(breaks1, breaks2) <= LeafBreakLimit;
+  return checkedAdd(chars1, chars2) <= LeafCharLimit &&
+         checkedAdd(breaks1, breaks2) <= LeafBreakLimit;
 }
 
-// The join test of two siblings: both are leaves and together pass the fit test.
+// The join test of two siblings: both are leaves and together pass the fit test (the order of
+// the two does not matter).
 [[nodiscard]] inline bool joinableLeaves(const RopeNode& a, const RopeNode& b) {
   if (a.kind != NodeKind::Leaf || b.kind != NodeKind::Leaf) return false;
   const Leaf& x = static_cast<const Leaf&>(a);

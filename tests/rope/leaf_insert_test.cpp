@@ -15,7 +15,7 @@ namespace {
 
 struct LeafOutcome {
   LeafCase leafCase;
-  InsertResult result;
+  HeldResult result;
 };
 
 LeafOutcome insertIntoLeafText(std::string_view leafText, std::int32_t position,
@@ -26,7 +26,7 @@ LeafOutcome insertIntoLeafText(std::string_view leafText, std::int32_t position,
   RopeCounters counters;
   const ProbedInsertion<CountingRopeProbe> ins{{t, breaks, t.length(), breaks.count()},
                                            CountingRopeProbe{&counters}};
-  InsertResult result = insertIntoLeaf(asLeaf(*node), position, ins);
+  HeldResult result = held(insertIntoLeaf(asLeaf(*node), position, ins));
   LeafCase taken = LeafCase::S1;
   int cases = 0;
   for (std::size_t c = 0; c < LeafCaseCount; ++c) {
@@ -39,7 +39,7 @@ LeafOutcome insertIntoLeafText(std::string_view leafText, std::int32_t position,
 }
 
 // The pieces a leaf result holds, in text order.
-std::vector<std::pair<Text, LineBreaks>> pieces(const PathNode& node) {
+std::vector<std::pair<Text, LineBreaks>> pieces(const NodeRef& node) {
   switch (node.kind()) {
     case NodeKind::Leaf:
       return {{asLeaf(*node).text, asLeaf(*node).lineBreaks}};
@@ -145,12 +145,11 @@ TEST(LeafInsert, TextsKeptWholeAreShared) {
   const LineBreaks breaks = lineBreaksOf(s);
   const NodeRef empty = leaf("");
   const ProbedInsertion<NoRopeProbe> ins{{s, breaks, s.length(), breaks.count()}, {}};
-  const InsertResult joined = insertIntoLeaf(asLeaf(*empty), 0, ins);
+  const HeldResult joined = held(insertIntoLeaf(asLeaf(*empty), 0, ins));
   EXPECT_EQ(asLeaf(*joined.node).text.rep(), s.rep());
-  EXPECT_FALSE(joined.node.isInPlace());
 
   const NodeRef big = leaf(repeat('a', 2000));
-  const InsertResult three = insertIntoLeaf(asLeaf(*big), 1000, ins);
+  const HeldResult three = held(insertIntoLeaf(asLeaf(*big), 1000, ins));
   ASSERT_EQ(three.node.kind(), NodeKind::Ternary);
   const Leaf& middle = asLeaf(*asTernary(*three.node).second);
   EXPECT_EQ(middle.text.rep(), s.rep());

@@ -35,6 +35,7 @@ constexpr std::int32_t InsertedEntries = 0;
 // its counts those the row expects (after a left child, those of the child's subtree before the
 // "+" went in), its other child `sibling`.
 NodeRef parentOf(Step step, const NodeRef& sibling, const PathNode& r) {
+  // (`r` is read, not taken.)
   const NodeRef old = leaf("old");
   if (step == Step::Unary) return U(old);
   if (step == Step::AfterRight) return B(sibling, old);
@@ -43,14 +44,25 @@ NodeRef parentOf(Step step, const NodeRef& sibling, const PathNode& r) {
                               sibling);
 }
 
+// What a level handed up, held.
+struct Rebuilt {
+  InsertOutcome outcome;
+  NodeRef node;
+};
+
 // One row of `step`, from `r`, at a parent that is built new, or changed in place when the rope
 // alone holds it (`owned`); the result the level hands up.
-InsertResult rebuildAt(Step step, const NodeRef& sibling, InsertOutcome outcome, NodeRef child,
-                       bool owned) {
+Rebuilt rebuildAt(Step step, const NodeRef& sibling, InsertOutcome outcome, NodeRef child,
+                  bool owned) {
   InsertResult r{outcome, std::move(child)};
-  if (step == Step::Root) return {outcome, resolveRoot(std::move(r))};  // reports no outcome
-  NodeRef parent = parentOf(step, sibling, r.node);
-  DescentStep at(parent.get(), step == Step::AfterRight, owned);
+  if (step == Step::Root) {
+    PathNode root = resolveRoot(r);
+    return {outcome, root.take()};  // reports no outcome
+  }
+  const NodeRef parent = parentOf(step, sibling, r.node);
+  DescentStep at = step == Step::Unary
+                       ? DescentStep(asUnary(*parent), owned)
+                       : DescentStep(asBinary(*parent), step == Step::AfterRight, owned);
   const Text plus = text("+");
   const LineBreaks none;
   const ProbedInsertion<NoRopeProbe> ins{{plus, none, InsertedChars, InsertedEntries}, {}};
@@ -58,9 +70,9 @@ InsertResult rebuildAt(Step step, const NodeRef& sibling, InsertOutcome outcome,
   if (step == Step::AfterRight) rebuildAfterRight(at, ins, r);
   if (step == Step::Unary) rebuildUnary(at, r);
   at.dropReplaced();
-  // A parent changed in place is the result; it lives on in the result's own handle.
-  if (r.node.isInPlace()) return {r.outcome, NodeRef(parent)};
-  return r;
+  // A parent changed in place is the result, held by `parent`.
+  if (r.node.isInPlace()) return {r.outcome, parent};
+  return {r.outcome, r.node.take()};
 }
 
 }  // namespace
@@ -154,12 +166,12 @@ TEST(Rebuild, EveryRowOfEveryTable) {
   for (const bool owned : {false, true}) {
     for (RebuildRow& r : rows) {
       SCOPED_TRACE(std::string(r.rule) + (owned ? ", in place" : ", built new"));
-      InsertResult got = rebuildAt(r.step, r.sibling, r.childOutcome, r.r, owned);
+      const Rebuilt got = rebuildAt(r.step, r.sibling, r.childOutcome, r.r, owned);
       EXPECT_EQ(got.outcome, r.expectedOutcome);
       EXPECT_EQ(describeShape(*got.node, r.style), r.expectedShape);
       // Every permanent result keeps the rope's invariants, its cached counts above all.
       if (!got.node->isTemporary()) {
-        EXPECT_EQ(verify(LineRope(std::move(got.node).take())), "");
+        EXPECT_EQ(verify(LineRope(got.node)), "");
       }
     }
   }
@@ -170,7 +182,7 @@ TEST(Rebuild, KeptNodesAreTheVeryNodes) {
   {
     const NodeRef unaryT1 = U(leaf("a"));
     const NodeRef right = B(B(leaf("w"), leaf("x")), B(leaf("y"), leaf("z")));
-    const InsertResult got =
+    const Rebuilt got =
         rebuildAt(Step::AfterLeft, right, InsertOutcome::Merged, U(unaryT1), false);
     const BinaryNode& front = asBinary(*asBinary(*got.node).left);
     EXPECT_EQ(front.left.get(), unaryT1.get());
@@ -179,7 +191,7 @@ TEST(Rebuild, KeptNodesAreTheVeryNodes) {
   {
     const NodeRef unaryT = U(leaf("t"));
     const NodeRef left = B(B(leaf("a"), leaf("b")), B(leaf("c"), leaf("d")));
-    const InsertResult got =
+    const Rebuilt got =
         rebuildAt(Step::AfterRight, left, InsertOutcome::Merged, U(unaryT), false);
     const BinaryNode& back = asBinary(*asBinary(*got.node).right);
     EXPECT_EQ(back.right.get(), unaryT.get());

@@ -133,7 +133,7 @@ TEST(RopeReplay, FirstThreeInsertions) {
   const LineRope empty;
   auto step = [](const LineRope& rope, const TracePatch& patch, const char* top, const char* root) {
     const Text t = patch.text();
-    const InsertResult result = resultAtRoot(rope, patch.position, t);
+    const HeldResult result = resultAtRoot(rope, patch.position, t);
     EXPECT_EQ(result.outcome, InsertOutcome::Split);
     EXPECT_EQ(counts(result.node), top);
     const LineRope next = insert(rope, t, lineBreaksOf(t), patch.position);

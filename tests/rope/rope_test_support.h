@@ -37,23 +37,25 @@ inline NodeRef pair(std::string_view a, std::string_view b) {
 
 inline std::string texts(const NodeRef& node) { return describeShape(*node, ShapeStyle::Texts); }
 inline std::string counts(const NodeRef& node) { return describeShape(*node, ShapeStyle::Counts); }
-inline std::string counts(const PathNode& node) { return describeShape(*node, ShapeStyle::Counts); }
+// An insertion's result, held.
+struct HeldResult {
+  InsertOutcome outcome;
+  NodeRef node;
+};
+inline HeldResult held(InsertResult r) { return {r.outcome, r.node.take()}; }
 
 // What the insertion into `rope` hands to `resolveRoot`, every node built new (the rope is left
 // as it was): the descent, the leaf's case and the way up, by the functions the insertion uses.
-inline InsertResult resultAtRoot(const LineRope& rope, std::int32_t position, const Text& t) {
+inline HeldResult resultAtRoot(const LineRope& rope, std::int32_t position, const Text& t) {
   const LineBreaks breaks = lineBreaksOf(t);
   const ProbedInsertion<NoRopeProbe> ins{{t, breaks, t.length(), breaks.count()}, {}};
   DescentPath path;
-  DescentStep* top = path.begin();
-  bool owned = false;
-  Leaf& landing = rope_detail::descend(const_cast<RopeNode&>(*rope.root()), position, path, top,
-                                       owned);
-  LandingLeaf at{landing, false};
-  InsertResult r = insertIntoLeaf(at, position, ins);
-  DescentStep* done = top;
-  rope_detail::rebuildPath(path.begin(), done, ins, r);
-  return r;
+  const rope_detail::Landing landing =
+      rope_detail::descend(const_cast<RopeNode&>(*rope.root()), position, path, false);
+  LandingLeaf at{*landing.leaf, false};
+  InsertResult r = insertIntoLeaf(at, landing.position, ins);
+  rope_detail::rebuildPath(path.begin(), landing.top, ins, r);
+  return held(r);
 }
 
 // `s` inserted before `position`, counted into `counters`.
