@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gap/gap_insert.h"
+#include "gap/join_and_cut_rules.h"
 #include "gap/gap_probe.h"
 
 namespace {
@@ -130,7 +130,7 @@ TEST(GapBreakAssembly, OnePieceOfATextWithoutBreaksMatchesTheRecipe) {
       SCOPED_TRACE(testing::Message() << count << " entries, cut at " << f);
       std::int32_t k = -1;  // the last entry before the cut
       while (k + 1 < count && entries[static_cast<std::size_t>(k + 1)] < f) ++k;
-      const gap_detail::OnePiece piece =
+      const gap_detail::NewPiece piece =
           gap_detail::makeOnePiece(s, a, f, text, none, count, probe);
       EXPECT_EQ(entriesOf(piece.breaks),
                 entriesOf(assembleBreaks(count, BreakRecipe::splice(k, a, none, f, 4))));
@@ -149,7 +149,7 @@ TEST(GapBreakAssembly, OnePieceOfATextWithoutBreaksMatchesTheRecipe) {
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.kind(), FailureKind::Overflow);
   }
-  const gap_detail::OnePiece fits =
+  const gap_detail::NewPiece fits =
       gap_detail::makeOnePiece(s, high, 2, Text::copyOf("xyz"), none, 2, probe);
   EXPECT_EQ(entriesOf(fits.breaks), (Entries{1, Max}));
 }
