@@ -14,12 +14,11 @@
 //   TailFrom    A, d, s           A[i + d] - s
 //   TailAfter   k, A, s           A[i + k + 1] - s
 //
-// Each kind is also described once as its runs (`runsOf`): the parts of the result, each read
+// Each kind is also described once as its runs (`forEachRun`): the parts of the result, each read
 // from one source array from one index on and moved by one shift. The count a recipe makes and
 // both ways of computing its entries (assemble_breaks.h) follow from that description.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "common/checked.h"
@@ -92,50 +91,54 @@ struct RecipeRun {
   std::int32_t s0 = 0;
 };
 
-struct RecipeRuns {
-  std::array<RecipeRun, 3> runs;
-  int size;
-};
-
-// The runs of each kind, as the table at the top of this file gives its entries.
-[[nodiscard, gnu::always_inline]] inline RecipeRuns runsOf(const BreakRecipe& recipe) {
+// Calls visit(run, last) for each run of the recipe in order, `last` true for the one that goes
+// on to the count: the runs of each kind, as the table at the top of this file gives its entries.
+template <class Visit>
+[[gnu::always_inline]] inline void forEachRun(const BreakRecipe& recipe, Visit&& visit) {
   const LineBreaks& a = *recipe.a;
   const std::int64_t lenA = a.count();
   const std::int64_t k = recipe.index;  // also d
   const std::int32_t s = recipe.shift;  // also s1
+  const std::int32_t s2 = recipe.secondShift;  // also s0
   using enum RunShift;
   switch (recipe.kind) {
     case BreakRecipeKind::Concat:
-      return {{{{&a, 0, lenA}, {recipe.b, 0, recipe.b->count(), Up, s}}}, 2};
+      visit(RecipeRun{&a, 0, lenA}, false);
+      visit(RecipeRun{recipe.b, 0, recipe.b->count(), Up, s}, true);
+      return;
     case BreakRecipeKind::ConcatHead:
-      return {{{{&a, 0, k + 1}, {recipe.b, 0, recipe.b->count(), Up, s}}}, 2};
+      visit(RecipeRun{&a, 0, k + 1}, false);
+      visit(RecipeRun{recipe.b, 0, recipe.b->count(), Up, s}, true);
+      return;
     case BreakRecipeKind::ConcatTail:
-      return {{{{&a, 0, lenA},
-                {recipe.b, k, recipe.b->count() - k, DownThenUp, s, recipe.secondShift}}},
-              2};
+      visit(RecipeRun{&a, 0, lenA}, false);
+      visit(RecipeRun{recipe.b, k, recipe.b->count() - k, DownThenUp, s, s2}, true);
+      return;
     case BreakRecipeKind::ShiftUp:
-      return {{{{&a, 0, lenA, Up, s}}}, 1};
+      visit(RecipeRun{&a, 0, lenA, Up, s}, true);
+      return;
     case BreakRecipeKind::ShiftDown:
-      return {{{{&a, 0, lenA, Down, s}}}, 1};
+      visit(RecipeRun{&a, 0, lenA, Down, s}, true);
+      return;
     case BreakRecipeKind::Splice:
-      return {{{{&a, 0, k + 1},
-                {recipe.b, 0, recipe.b->count(), Up, s},
-                {&a, k + 1, lenA - (k + 1), Up, recipe.secondShift}}},
-              3};
+      visit(RecipeRun{&a, 0, k + 1}, false);
+      visit(RecipeRun{recipe.b, 0, recipe.b->count(), Up, s}, false);
+      visit(RecipeRun{&a, k + 1, lenA - (k + 1), Up, s2}, true);
+      return;
     case BreakRecipeKind::TailFrom:
-      return {{{{&a, k, lenA - k, Down, s}}}, 1};
+      visit(RecipeRun{&a, k, lenA - k, Down, s}, true);
+      return;
     case BreakRecipeKind::TailAfter:
-      return {{{{&a, k + 1, lenA - (k + 1), Down, s}}}, 1};
+      visit(RecipeRun{&a, k + 1, lenA - (k + 1), Down, s}, true);
+      return;
   }
-  __builtin_unreachable();
 }
 
 // The count of the array that a recipe makes from its operands: the sum of its runs' lengths.
 // One outside 32 bits raises `Overflow`.
 [[nodiscard, gnu::always_inline]] inline std::int32_t recipeCount(const BreakRecipe& recipe) {
-  const RecipeRuns runs = runsOf(recipe);
   std::int64_t count = 0;
-  for (int j = 0; j < runs.size; ++j) count += runs.runs[static_cast<std::size_t>(j)].length;
+  forEachRun(recipe, [&count](const RecipeRun& run, bool) { count += run.length; });
   if (count != static_cast<std::int32_t>(count)) [[unlikely]]
     raiseOverflow();
   return static_cast<std::int32_t>(count);

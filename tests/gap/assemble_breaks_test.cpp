@@ -31,7 +31,8 @@ FailureKind failureOf(std::int32_t count, const BreakRecipe& recipe) {
 }
 
 // The piece "ab\ncdef\ng\nh" ([2, 7, 9]) cut at 4 for the text "x\ny" ([1]), and the smaller
-// examples: each row names the recipe, its count and the array it must give.
+// examples: each row names the recipe, the count it makes (which recipeCount derives from its
+// runs) and the array it must give.
 TEST(GapBreakAssembly, WorkedExamples) {
   const LineBreaks piece = arrayOf({2, 7, 9}), text = arrayOf({1});
   const LineBreaks three = arrayOf({3}), zeroFour = arrayOf({0, 4});
@@ -58,8 +59,10 @@ TEST(GapBreakAssembly, WorkedExamples) {
       {"ShiftUp", BreakRecipe::shiftUp(piece, 4), 3, {6, 11, 13}},
       {"ShiftDown", BreakRecipe::shiftDown(piece, 2), 3, {0, 5, 7}},
   };
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
+    EXPECT_EQ(recipeCount(c.recipe), c.count) << c.what;
     EXPECT_EQ(entriesOf(assembleBreaks(c.count, c.recipe)), c.expected) << c.what;
+  }
 }
 
 TEST(GapBreakAssembly, CountZeroIsTheSharedEmptyArrayWithoutLookingAtTheRecipe) {
