@@ -72,11 +72,11 @@ template <class Probe>
 }
 
 // The array of the prefix of a cut: the first p entries, shared whole when that is all of them.
-[[nodiscard]] inline LineBreaks prefixBreaks(const LineBreaks& breaks, std::int32_t p) {
-  if (p == breaks.count()) return breaks;
+[[nodiscard]] inline LineBreaks prefixBreaks(const LineBreaks& sBreaks, std::int32_t p) {
+  if (p == sBreaks.count()) return sBreaks;
   if (p == 0) return LineBreaks();
-  checkIndex(p - 1, breaks.count());
-  return LineBreaks::copyOf(breaks.entries().first(static_cast<std::size_t>(p)));
+  checkIndex(p - 1, sBreaks.count());
+  return LineBreaks::copyOf(sBreaks.entries().first(static_cast<std::size_t>(p)));
 }
 
 // The four cut rules, in the order in which they are tested.
