@@ -5,11 +5,18 @@
 
 #include <cstdint>
 
+#include "common/break_cut.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace shifted_run_detail {
+
+#if defined(__SSE2__)
+// Four entries as a GCC vector, whose operators work lane by lane.
+using FourLanes = std::int32_t __attribute__((vector_size(16)));
+#endif
 
 // out[j] = one(source[j]) for 0 <= j < n. Four entries at a time where the machine has 128-bit
 // integer vectors (`four` gives the same for four lanes): the last four of a run of four or more
@@ -50,26 +57,27 @@ template <class Four, class One>
                                [shift](std::int32_t entry) { return entry + shift; });
 }
 
-// out[j] = source[j], moved by `shift` where it is at least `from`, for 0 <= j < n. For a
-// strictly ascending array this is the array cut at the character `from` with nothing put
-// between the parts: the entries before the cut copied, the rest moved by the characters put in
-// (a break on the cut's own character goes with the part after it). Every entry is compared with
-// `from` rather than the cut searched for, so no step waits on another. Requires 0 < from,
-// every moved entry to fit 32 bits and [out, out + n) not to overlap the source.
+// out[j] = source[j], moved by `shift` unless it goes before a cut at `from` (`goesBeforeCut`),
+// for 0 <= j < n. For a strictly ascending array this is the array cut at the character `from`
+// with nothing put between the parts: the entries before the cut copied, the rest moved by the
+// characters put in. Every entry is compared with the cut rather than the cut searched for, so
+// no step waits on another. Requires 0 < from, every moved entry to fit 32 bits and
+// [out, out + n) not to overlap the source.
 [[gnu::always_inline]] inline void writeShiftedFrom(std::int32_t* out, const std::int32_t* source,
                                                     std::int64_t n, std::int32_t from,
                                                     std::int32_t shift) noexcept {
 #if defined(__SSE2__)
-  // entry >= from is entry > from - 1, which 0 < from keeps within 32 bits.
-  const __m128i belowCut = _mm_set1_epi32(from - 1);
-  const __m128i shifts = _mm_set1_epi32(shift);
-  auto four = [belowCut, shifts](__m128i entries) {
-    return _mm_add_epi32(entries, _mm_and_si128(_mm_cmpgt_epi32(entries, belowCut), shifts));
+  using Lanes = shifted_run_detail::FourLanes;
+  const Lanes cut = {from, from, from, from};
+  const Lanes shifts = {shift, shift, shift, shift};
+  auto four = [cut, shifts](__m128i entries) {
+    const Lanes lanes = reinterpret_cast<Lanes>(entries);
+    return reinterpret_cast<__m128i>(lanes + (~goesBeforeCut(lanes, cut) & shifts));
   };
 #else
   auto four = nullptr;
 #endif
   shifted_run_detail::writeRun(out, source, n, four, [from, shift](std::int32_t entry) {
-    return entry + (entry >= from ? shift : 0);
+    return entry + (goesBeforeCut(entry, from) ? 0 : shift);
   });
 }

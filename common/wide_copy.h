@@ -10,10 +10,16 @@
 // the plain one. Only the source files that define such functions include this header.
 #pragma once
 
+// The eight-lane vectors below reach `goesBeforeCut` (common/break_cut.h) only inlined into
+// functions built for AVX2, so they never cross a call whose ABI GCC's -Wpsabi note is about.
+// GCC gives that note at the template, so it is silenced before the template is first seen.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#include "common/break_cut.h"
 #include "common/shifted_run.h"
 
 // out[0, head + middle + tail) = piece[0, head) ++ text[0, middle) ++ piece[head, head + tail).
@@ -163,15 +169,18 @@ template <class Word>
     copyWide(to, from, n);
 }
 
-// The entries out[at, at + 8) for entries[at, at + 8), each moved by `shifts` where it exceeds
-// `belowCut`. (A lambda would not take on the function's target.)
+// Eight entries as a GCC vector, whose operators work lane by lane.
+using EightLanes = std::int32_t __attribute__((vector_size(32)));
+
+// The entries out[at, at + 8) for entries[at, at + 8), each moved by `shifts` unless it goes
+// before the cut. (A lambda would not take on the function's target.)
 [[gnu::target("avx2"), gnu::always_inline]] inline void writeEightShiftedFrom(
-    std::int32_t* out, const std::int32_t* entries, std::size_t at, __m256i belowCut,
-    __m256i shifts) noexcept {
-  const __m256i eight = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(entries + at));
-  _mm256_storeu_si256(
-      reinterpret_cast<__m256i*>(out + at),
-      _mm256_add_epi32(eight, _mm256_and_si256(_mm256_cmpgt_epi32(eight, belowCut), shifts)));
+    std::int32_t* out, const std::int32_t* entries, std::size_t at, EightLanes cut,
+    EightLanes shifts) noexcept {
+  const EightLanes eight = reinterpret_cast<EightLanes>(
+      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(entries + at)));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at),
+                      reinterpret_cast<__m256i>(eight + (~goesBeforeCut(eight, cut) & shifts)));
 }
 
 // `writeShiftedFrom` eight entries at a time, its last step overlapping the one before it.
@@ -184,12 +193,11 @@ template <class Word>
     writeShiftedFrom(out, entries, static_cast<std::int64_t>(count), from, shift);
     return;
   }
-  // entry >= from is entry > from - 1, which 1 <= from keeps within 32 bits.
-  const __m256i belowCut = _mm256_set1_epi32(from - 1);
-  const __m256i shifts = _mm256_set1_epi32(shift);
+  const EightLanes cut = {from, from, from, from, from, from, from, from};
+  const EightLanes shifts = {shift, shift, shift, shift, shift, shift, shift, shift};
   for (std::size_t j = 0; j + 8 <= count; j += 8)
-    writeEightShiftedFrom(out, entries, j, belowCut, shifts);
-  writeEightShiftedFrom(out, entries, count - 8, belowCut, shifts);
+    writeEightShiftedFrom(out, entries, j, cut, shifts);
+  writeEightShiftedFrom(out, entries, count - 8, cut, shifts);
 }
 
 // `spliceWithShiftedEntries` for a vector `chars`, its array written eight entries at a time.

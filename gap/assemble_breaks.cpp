@@ -58,133 +58,84 @@ inline void fillPart(std::int32_t* out, std::int64_t from, std::int64_t to,
   if (stop < to) raiseBadRead(stop + offset);
 }
 
-// A run of the result: entries [from, to) read from `source` at i + offset. Its reads lie inside
-// the source when the run is empty or both ends do.
-struct Run {
+// A run of a recipe placed in a result of `count` entries: entries [from, to) read from its
+// source at i + offset. Each run starts where the runs before it end and the last goes on to the
+// count, the boundaries clamped to [0, count]. Its reads lie inside the source when it is empty
+// or both its ends do.
+struct PlacedRun {
   std::int64_t from;
   std::int64_t to;
-  const LineBreaks* source;
   std::int64_t offset;
+  const RecipeRun& run;
 
   bool readsInside() const noexcept {
-    return from >= to || (from + offset >= 0 && to + offset <= source->count());
+    return from >= to || (from + offset >= 0 && to + offset <= run.source->count());
   }
   std::int32_t* out(std::int32_t* entries) const noexcept { return entries + from; }
-  const std::int32_t* in() const noexcept { return source->data() + (from + offset); }
+  const std::int32_t* in() const noexcept { return run.source->data() + (from + offset); }
   std::int64_t length() const noexcept { return to - from; }
 };
 
-// Fills `out` from the recipe run by run when every read of every run lies inside its source;
-// false, with nothing written, when some read does not. An entry can then only fail by
-// leaving 32 bits, and the runs raise that `Overflow` (see break_runs.h).
+// Calls visit(part) for each run of the recipe placed in a result of `count` entries.
+template <class Visit>
+void forEachPlacedRun(const BreakRecipe& recipe, std::int32_t count, Visit visit) {
+  std::int64_t start = 0;  // of the run in the result, as the lengths before it give it
+  forEachRun(recipe, [&](const RecipeRun& run, bool last) {
+    const std::int64_t end = start + run.length;
+    visit(PlacedRun{clampTo(start, count), last ? count : clampTo(end, count),
+                    run.firstRead - start, run});
+    start = end;
+  });
+}
+
+// Fills `out` run by run when every read of every run lies inside its source; false, with
+// nothing written, when some read does not. An entry can then only fail by leaving 32 bits, and
+// the runs raise that `Overflow` (see break_runs.h).
 bool fillWhenReadsInside(std::int32_t* out, std::int32_t count, const BreakRecipe& recipe) {
-  const LineBreaks& a = *recipe.a;
-  const std::int64_t k = recipe.index;  // also d
-  const std::int32_t s = recipe.shift;  // also s1
-  switch (recipe.kind) {
-    case BreakRecipeKind::Concat:
-    case BreakRecipeKind::ConcatHead: {
-      // B's entries start at len(A) for Concat, after A's entry k for ConcatHead.
-      const std::int64_t second = recipe.kind == BreakRecipeKind::Concat ? a.count() : k + 1;
-      const std::int64_t split = clampTo(second, count);
-      const Run head{0, split, &a, 0};
-      const Run tail{split, count, recipe.b, -second};
-      if (!head.readsInside() || !tail.readsInside()) return false;
-      copyBreakRun(head.out(out), head.in(), head.length());
-      addBreakRun(tail.out(out), tail.in(), tail.length(), s);
-      return true;
+  bool inside = true;
+  forEachPlacedRun(recipe, count, [&inside](const PlacedRun& part) {
+    inside = inside && part.readsInside();
+  });
+  if (!inside) return false;
+  forEachPlacedRun(recipe, count, [out](const PlacedRun& part) {
+    const RecipeRun& run = part.run;
+    switch (run.shift) {
+      case RunShift::Unchanged:
+        copyBreakRun(part.out(out), part.in(), part.length());
+        return;
+      case RunShift::Up:
+        addBreakRun(part.out(out), part.in(), part.length(), run.s);
+        return;
+      case RunShift::Down:
+        subtractBreakRun(part.out(out), part.in(), part.length(), run.s);
+        return;
+      case RunShift::DownThenUp:
+        subtractAddBreakRun(part.out(out), part.in(), part.length(), run.s, run.s0);
+        return;
     }
-    case BreakRecipeKind::ConcatTail: {
-      const std::int64_t split = clampTo(a.count(), count);
-      const Run head{0, split, &a, 0};
-      const Run tail{split, count, recipe.b, k - a.count()};
-      if (!head.readsInside() || !tail.readsInside()) return false;
-      copyBreakRun(head.out(out), head.in(), head.length());
-      subtractAddBreakRun(tail.out(out), tail.in(), tail.length(), s, recipe.secondShift);
-      return true;
-    }
-    case BreakRecipeKind::ShiftUp:
-    case BreakRecipeKind::ShiftDown: {
-      const Run all{0, count, &a, 0};
-      if (!all.readsInside()) return false;
-      if (recipe.kind == BreakRecipeKind::ShiftUp)
-        addBreakRun(out, all.in(), count, s);
-      else
-        subtractBreakRun(out, all.in(), count, s);
-      return true;
-    }
-    case BreakRecipeKind::Splice: {
-      const std::int64_t middle = recipe.b->count();
-      const std::int64_t head = clampTo(k + 1, count);
-      const std::int64_t tail = clampTo(k + 1 + middle, count);
-      const Run first{0, head, &a, 0};
-      const Run second{head, tail, recipe.b, -(k + 1)};
-      const Run third{tail, count, &a, -middle};
-      if (!first.readsInside() || !second.readsInside() || !third.readsInside()) return false;
-      copyBreakRun(first.out(out), first.in(), first.length());
-      addBreakRun(second.out(out), second.in(), second.length(), s);
-      addBreakRun(third.out(out), third.in(), third.length(), recipe.secondShift);
-      return true;
-    }
-    case BreakRecipeKind::TailFrom:
-    case BreakRecipeKind::TailAfter: {
-      const Run all{0, count, &a, recipe.kind == BreakRecipeKind::TailFrom ? k : k + 1};
-      if (!all.readsInside()) return false;
-      subtractBreakRun(out, all.in(), count, s);
-      return true;
-    }
-  }
-  return false;
+  });
+  return true;
 }
 
 }  // namespace
 
 void fillBreaksChecked(std::int32_t* out, std::int32_t count, const BreakRecipe& recipe) {
-  const LineBreaks& a = *recipe.a;
-  const std::int64_t k = recipe.index;  // also d
-  const std::int32_t s = recipe.shift;  // also s1
-  switch (recipe.kind) {
-    case BreakRecipeKind::Concat: {
-      const std::int64_t split = clampTo(a.count(), count);
-      fillPart(out, 0, split, a, 0, Unchanged{});
-      fillPart(out, split, count, *recipe.b, -std::int64_t{a.count()}, ShiftedUp{s});
-      break;
+  forEachPlacedRun(recipe, count, [out](const PlacedRun& part) {
+    const RecipeRun& run = part.run;
+    const auto fill = [&](auto move) {
+      fillPart(out, part.from, part.to, *run.source, part.offset, move);
+    };
+    switch (run.shift) {
+      case RunShift::Unchanged:
+        return fill(Unchanged{});
+      case RunShift::Up:
+        return fill(ShiftedUp{run.s});
+      case RunShift::Down:
+        return fill(ShiftedDown{run.s});
+      case RunShift::DownThenUp:
+        return fill(ShiftedDownThenUp{run.s, run.s0});
     }
-    case BreakRecipeKind::ConcatHead: {
-      const std::int64_t split = clampTo(k + 1, count);
-      fillPart(out, 0, split, a, 0, Unchanged{});
-      fillPart(out, split, count, *recipe.b, -(k + 1), ShiftedUp{s});
-      break;
-    }
-    case BreakRecipeKind::ConcatTail: {
-      const std::int64_t split = clampTo(a.count(), count);
-      fillPart(out, 0, split, a, 0, Unchanged{});
-      fillPart(out, split, count, *recipe.b, k - a.count(),
-               ShiftedDownThenUp{s, recipe.secondShift});
-      break;
-    }
-    case BreakRecipeKind::ShiftUp:
-      fillPart(out, 0, count, a, 0, ShiftedUp{s});
-      break;
-    case BreakRecipeKind::ShiftDown:
-      fillPart(out, 0, count, a, 0, ShiftedDown{s});
-      break;
-    case BreakRecipeKind::Splice: {
-      const std::int64_t middle = recipe.b->count();
-      const std::int64_t head = clampTo(k + 1, count);
-      const std::int64_t tail = clampTo(k + 1 + middle, count);
-      fillPart(out, 0, head, a, 0, Unchanged{});
-      fillPart(out, head, tail, *recipe.b, -(k + 1), ShiftedUp{s});
-      fillPart(out, tail, count, a, -middle, ShiftedUp{recipe.secondShift});
-      break;
-    }
-    case BreakRecipeKind::TailFrom:
-      fillPart(out, 0, count, a, k, ShiftedDown{s});
-      break;
-    case BreakRecipeKind::TailAfter:
-      fillPart(out, 0, count, a, k + 1, ShiftedDown{s});
-      break;
-  }
+  });
 }
 
 LineBreaks assembleBreaks(std::int32_t count, const BreakRecipe& recipe) {

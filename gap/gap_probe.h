@@ -1,8 +1,9 @@
 // Counters of the paths that insertions take and of the arrays they assemble.
 //
-// `insert` takes its probe as a template parameter. The programs use `NoGapProbe`, whose calls
-// are empty and vanish when inlined, so they run the same instructions as code without
-// counters; tests and tools use `CountingGapProbe`.
+// `insert` takes its probe as its last argument, a template parameter passed by value. The
+// programs use `NoGapProbe`, whose calls are empty and vanish when inlined, so they run the same
+// instructions as code without counters; tests and tools use `CountingGapProbe`, which counts
+// into a `GapCounters` of their own.
 #pragma once
 
 #include <algorithm>
@@ -36,23 +37,12 @@ enum class GapPath : std::uint8_t {
 };
 inline constexpr int GapPathCount = 21;
 
-struct NoGapProbe {
-  void path(GapPath) noexcept {}
-  void assembly(BreakRecipeKind, std::int32_t) noexcept {}
-};
-
-struct CountingGapProbe {
+// The counts of a run of insertions: plain numbers, read by tests and tools.
+struct GapCounters {
   std::array<std::int64_t, GapPathCount> paths{};
   std::array<std::int64_t, BreakRecipeKindCount> assemblies{};  // by recipe kind
   std::int64_t emptyAssemblies = 0;                             // assemblies of count 0
   std::int32_t largestAssembly = 0;                             // the largest count asked for
-
-  void path(GapPath p) noexcept { ++paths[static_cast<int>(p)]; }
-  void assembly(BreakRecipeKind kind, std::int32_t count) noexcept {
-    ++assemblies[static_cast<int>(kind)];
-    emptyAssemblies += count == 0;
-    largestAssembly = std::max(largestAssembly, count);
-  }
 
   std::int64_t pathCount(GapPath p) const noexcept { return paths[static_cast<int>(p)]; }
   std::int64_t assemblyCount(BreakRecipeKind kind) const noexcept {
@@ -62,5 +52,23 @@ struct CountingGapProbe {
     std::int64_t total = 0;
     for (std::int64_t n : assemblies) total += n;
     return total;
+  }
+};
+
+// Probes are small values, passed by value to every step of an insertion.
+struct NoGapProbe {
+  void path(GapPath) const noexcept {}
+  void assembly(BreakRecipeKind, std::int32_t) const noexcept {}
+};
+
+// Counts into a `GapCounters` that outlives the insertions.
+struct CountingGapProbe {
+  GapCounters* counters;
+
+  void path(GapPath p) const noexcept { ++counters->paths[static_cast<int>(p)]; }
+  void assembly(BreakRecipeKind kind, std::int32_t count) const noexcept {
+    ++counters->assemblies[static_cast<int>(kind)];
+    counters->emptyAssemblies += count == 0;
+    counters->largestAssembly = std::max(counters->largestAssembly, count);
   }
 };

@@ -12,16 +12,16 @@
 
 namespace {
 
-GapBuffer replayCounted(std::span<const FilePatch> patches, CountingGapProbe& probe) {
+GapBuffer replayCounted(std::span<const FilePatch> patches, GapCounters& counters) {
   GapBuffer buffer = emptyGapBuffer();
-  replayTrace(buffer, patches, [&probe](const GapBuffer& current, std::int32_t position,
-                                   const Text& text, const LineBreaks& breaks) {
-    return insertWith(current, position, text, breaks, probe);
+  replayTrace(buffer, patches, [&counters](const GapBuffer& current, std::int32_t position,
+                                      const Text& text, const LineBreaks& textBreaks) {
+    return insert(current, position, text, textBreaks, CountingGapProbe{&counters});
   });
   return buffer;
 }
 
-StatsNode pathFigures(const CountingGapProbe& probe) {
+StatsNode pathFigures(const GapCounters& counters) {
   struct Row {
     GapPath path;
     const char* key;
@@ -53,11 +53,11 @@ StatsNode pathFigures(const CountingGapProbe& probe) {
   static_assert(std::size(Rows) == GapPathCount);
   std::vector<StatsNode> rows;
   for (const Row& row : Rows)
-    rows.push_back(StatsNode::makeInteger(row.key, row.label, probe.pathCount(row.path)));
+    rows.push_back(StatsNode::makeInteger(row.key, row.label, counters.pathCount(row.path)));
   return StatsNode::makeGroup("paths", "insertion paths", std::move(rows));
 }
 
-StatsNode assemblyFigures(const CountingGapProbe& probe) {
+StatsNode assemblyFigures(const GapCounters& counters) {
   struct Row {
     BreakRecipeKind kind;
     const char* name;
@@ -72,18 +72,19 @@ StatsNode assemblyFigures(const CountingGapProbe& probe) {
   std::vector<StatsNode> rows;
   for (const Row& row : Rows)
     rows.push_back(StatsNode::makeInteger(row.name, std::string("by ") + row.name,
-                                          probe.assemblyCount(row.kind)));
-  rows.push_back(StatsNode::makeInteger("total", "assemblies in all", probe.totalAssemblies()));
-  rows.push_back(StatsNode::makeInteger("count0", "assemblies of count 0", probe.emptyAssemblies));
-  rows.push_back(StatsNode::makeInteger("max_count", "largest count", probe.largestAssembly));
+                                          counters.assemblyCount(row.kind)));
+  rows.push_back(StatsNode::makeInteger("total", "assemblies in all", counters.totalAssemblies()));
+  rows.push_back(
+      StatsNode::makeInteger("count0", "assemblies of count 0", counters.emptyAssemblies));
+  rows.push_back(StatsNode::makeInteger("max_count", "largest count", counters.largestAssembly));
   return StatsNode::makeGroup("assembly", "line-break array assemblies", std::move(rows));
 }
 
 }  // namespace
 
 GapReport gapReplayReport(std::span<const FilePatch> patches) {
-  CountingGapProbe probe;
-  const GapBuffer buffer = replayCounted(patches, probe);
+  GapCounters counters;
+  const GapBuffer buffer = replayCounted(patches, counters);
   const std::vector<GapPiece> pieces = gapPieces(buffer);
   std::int64_t entries = 0, longestPiece = 0, largestArray = 0;
   Sha256Digest fingerprint;
@@ -105,8 +106,8 @@ GapReport gapReplayReport(std::span<const FilePatch> patches) {
       StatsNode::makeInteger("line_break_entries", "line-break entries in all arrays", entries),
       StatsNode::makeInteger("longest_piece", "longest piece (characters)", longestPiece),
       StatsNode::makeInteger("largest_array", "largest line-break array (entries)", largestArray),
-      pathFigures(probe),
-      assemblyFigures(probe),
+      pathFigures(counters),
+      assemblyFigures(counters),
       StatsNode::makeString("pieces_sha256", "fingerprint of the pieces (SHA-256)",
                             fingerprint.finishHex()),
   };

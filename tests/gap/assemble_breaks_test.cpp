@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gap/gap_insert.h"
+#include "gap/join_and_cut_rules.h"
 #include "gap/gap_probe.h"
 
 namespace {
@@ -31,7 +31,8 @@ FailureKind failureOf(std::int32_t count, const BreakRecipe& recipe) {
 }
 
 // The piece "ab\ncdef\ng\nh" ([2, 7, 9]) cut at 4 for the text "x\ny" ([1]), and the smaller
-// examples: each row names the recipe, its count and the array it must give.
+// examples: each row names the recipe, the count it makes (which recipeCount derives from its
+// runs) and the array it must give.
 TEST(GapBreakAssembly, WorkedExamples) {
   const LineBreaks piece = arrayOf({2, 7, 9}), text = arrayOf({1});
   const LineBreaks three = arrayOf({3}), zeroFour = arrayOf({0, 4});
@@ -58,8 +59,10 @@ TEST(GapBreakAssembly, WorkedExamples) {
       {"ShiftUp", BreakRecipe::shiftUp(piece, 4), 3, {6, 11, 13}},
       {"ShiftDown", BreakRecipe::shiftDown(piece, 2), 3, {0, 5, 7}},
   };
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
+    EXPECT_EQ(recipeCount(c.recipe), c.count) << c.what;
     EXPECT_EQ(entriesOf(assembleBreaks(c.count, c.recipe)), c.expected) << c.what;
+  }
 }
 
 TEST(GapBreakAssembly, CountZeroIsTheSharedEmptyArrayWithoutLookingAtTheRecipe) {
@@ -130,7 +133,7 @@ TEST(GapBreakAssembly, OnePieceOfATextWithoutBreaksMatchesTheRecipe) {
       SCOPED_TRACE(testing::Message() << count << " entries, cut at " << f);
       std::int32_t k = -1;  // the last entry before the cut
       while (k + 1 < count && entries[static_cast<std::size_t>(k + 1)] < f) ++k;
-      const gap_detail::OnePiece piece =
+      const gap_detail::NewPiece piece =
           gap_detail::makeOnePiece(s, a, f, text, none, count, probe);
       EXPECT_EQ(entriesOf(piece.breaks),
                 entriesOf(assembleBreaks(count, BreakRecipe::splice(k, a, none, f, 4))));
@@ -149,7 +152,7 @@ TEST(GapBreakAssembly, OnePieceOfATextWithoutBreaksMatchesTheRecipe) {
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.kind(), FailureKind::Overflow);
   }
-  const gap_detail::OnePiece fits =
+  const gap_detail::NewPiece fits =
       gap_detail::makeOnePiece(s, high, 2, Text::copyOf("xyz"), none, 2, probe);
   EXPECT_EQ(entriesOf(fits.breaks), (Entries{1, Max}));
 }

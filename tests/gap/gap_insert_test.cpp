@@ -98,11 +98,11 @@ GapBuffer bufferOf(const Layout& layout) {
   return buffer;
 }
 
-std::map<GapPath, std::int64_t> pathsOf(const CountingGapProbe& probe) {
+std::map<GapPath, std::int64_t> pathsOf(const GapCounters& counters) {
   std::map<GapPath, std::int64_t> taken;
   for (int i = 0; i < GapPathCount; ++i)
-    if (probe.paths[static_cast<std::size_t>(i)] != 0)
-      taken[static_cast<GapPath>(i)] = probe.paths[static_cast<std::size_t>(i)];
+    if (counters.paths[static_cast<std::size_t>(i)] != 0)
+      taken[static_cast<GapPath>(i)] = counters.paths[static_cast<std::size_t>(i)];
   return taken;
 }
 
@@ -122,11 +122,12 @@ void runCase(const InsertCase& c) {
   const GapBuffer start = bufferOf(c.start);
   ASSERT_EQ(verify(start), "");
   const Text text = Text::copyOf(c.text);
-  CountingGapProbe probe;
-  const GapBuffer result = insertWith(start, c.position, text, lineBreaksOf(text), probe);
+  GapCounters counters;
+  const GapBuffer result =
+      insert(start, c.position, text, lineBreaksOf(text), CountingGapProbe{&counters});
   EXPECT_EQ(verify(result), "");
   EXPECT_EQ(layoutOf(result), c.expected);
-  EXPECT_EQ(pathsOf(probe), c.paths);
+  EXPECT_EQ(pathsOf(counters), c.paths);
   EXPECT_EQ(layoutOf(start), c.start);
 }
 

@@ -32,7 +32,7 @@ TEST(GapReplay, FirstTwelvePatches) {
   auto replayRange = [&buffer](std::int32_t from, std::int32_t to) {
     replayTrace(buffer, std::span(EditTrace + from, EditTrace + to),
                 [](const GapBuffer& b, std::int32_t position, const Text& text,
-                   const LineBreaks& breaks) { return insert(b, position, text, breaks); });
+                   const LineBreaks& textBreaks) { return insert(b, position, text, textBreaks); });
     EXPECT_EQ(verify(buffer), "");
   };
   ASSERT_EQ(EditTrace[0].position, 0);
@@ -67,8 +67,8 @@ class GapFullReplay : public ::testing::Test {
     std::int64_t insertions = 0;
     GapBuffer buffer = emptyGapBuffer();
     replayEditTrace(buffer, [&](const GapBuffer& b, std::int32_t position, const Text& text,
-                                const LineBreaks& breaks) {
-      GapBuffer next = insertWith(b, position, text, breaks, probe_);
+                                const LineBreaks& textBreaks) {
+      GapBuffer next = insert(b, position, text, textBreaks, CountingGapProbe{&counters_});
       if (std::string broken = verify(next); !broken.empty() && firstBroken_.empty())
         firstBroken_ = "after insertion " + std::to_string(insertions) + ": " + broken;
       expected.insert(static_cast<std::size_t>(position), text.view());
@@ -84,7 +84,7 @@ class GapFullReplay : public ::testing::Test {
     delete expected_;
   }
 
-  static inline CountingGapProbe probe_;
+  static inline GapCounters counters_;
   static inline std::string firstBroken_;
   static inline GapBuffer* final_ = nullptr;
   static inline std::string* expected_ = nullptr;
@@ -139,12 +139,12 @@ TEST_F(GapFullReplay, PathsByDirectionAndAtTheGap) {
       {GapPath::RightBeyondEnd, GapPath::LeftBeforeStart, 0, 0},
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(probe_.pathCount(row.right), row.rightCount) << static_cast<int>(row.right);
-    EXPECT_EQ(probe_.pathCount(row.left), row.leftCount) << static_cast<int>(row.left);
+    EXPECT_EQ(counters_.pathCount(row.right), row.rightCount) << static_cast<int>(row.right);
+    EXPECT_EQ(counters_.pathCount(row.left), row.leftCount) << static_cast<int>(row.left);
   }
-  EXPECT_EQ(probe_.pathCount(GapPath::GapEmpty), 1);
-  EXPECT_EQ(probe_.pathCount(GapPath::GapJoin), 626);
-  EXPECT_EQ(probe_.pathCount(GapPath::GapNew), 8);
+  EXPECT_EQ(counters_.pathCount(GapPath::GapEmpty), 1);
+  EXPECT_EQ(counters_.pathCount(GapPath::GapJoin), 626);
+  EXPECT_EQ(counters_.pathCount(GapPath::GapNew), 8);
 }
 
 TEST_F(GapFullReplay, Assemblies) {
@@ -159,10 +159,10 @@ TEST_F(GapFullReplay, Assemblies) {
       {BreakRecipeKind::TailFrom, 16}, {BreakRecipeKind::ShiftDown, 5},
   };
   for (const Row& row : rows)
-    EXPECT_EQ(probe_.assemblyCount(row.kind), row.count) << static_cast<int>(row.kind);
-  EXPECT_EQ(probe_.totalAssemblies(), 18000);
-  EXPECT_EQ(probe_.emptyAssemblies, 86);
-  EXPECT_EQ(probe_.largestAssembly, 473);
+    EXPECT_EQ(counters_.assemblyCount(row.kind), row.count) << static_cast<int>(row.kind);
+  EXPECT_EQ(counters_.totalAssemblies(), 18000);
+  EXPECT_EQ(counters_.emptyAssemblies, 86);
+  EXPECT_EQ(counters_.largestAssembly, 473);
 }
 
 // The programs' replay: every insertion turns the one buffer into its successor in place. It
@@ -175,8 +175,8 @@ TEST_F(GapFullReplay, InPlaceReplayEndsWithTheSameBuffer) {
   for (const TracePatch& patch : EditTrace) {
     const Text text = patch.text();
     if (text.empty()) continue;
-    const LineBreaks breaks = lineBreaksOf(text);
-    buffer = insert(std::move(buffer), patch.position, text, breaks);
+    const LineBreaks textBreaks = lineBreaksOf(text);
+    buffer = insert(std::move(buffer), patch.position, text, textBreaks);
     if (std::string broken = verify(buffer); !broken.empty() && firstBroken.empty())
       firstBroken = "after insertion " + std::to_string(insertions) + ": " + broken;
     ++insertions;
@@ -214,9 +214,9 @@ TEST(GapReplay, OlderBuffersStayUnchanged) {
   std::int64_t insertions = 0;
   GapBuffer buffer = emptyGapBuffer();
   replayEditTrace(buffer, [&](const GapBuffer& b, std::int32_t position, const Text& text,
-                              const LineBreaks& breaks) {
+                              const LineBreaks& textBreaks) {
     if (insertions++ % 1500 == 0) kept.push_back(snapshotOf(b));
-    return insert(b, position, text, breaks);
+    return insert(b, position, text, textBreaks);
   });
   ASSERT_EQ(kept.size(), 12u);
   for (const Snapshot& s : kept) {
