@@ -22,16 +22,22 @@ enum class InsertOutcome : std::uint8_t {
 class PathNode {
  public:
   PathNode() noexcept = default;
-  static PathNode built(NodeRef node) noexcept { return PathNode(node.release(), false); }
-  static PathNode inPlace(RopeNode& node) noexcept { return PathNode(&node, true); }
+  static PathNode built(NodeRef node) noexcept { return PathNode(node.release(), 0); }
+  static PathNode inPlace(RopeNode& node) noexcept { return PathNode(&node, InPlace); }
+  // A node changed in place that is known not to be a leaf (a node of the path above the leaf).
+  static PathNode inPlaceAboveLeaf(RopeNode& node) noexcept {
+    return PathNode(&node, InPlace | AboveLeaf);
+  }
 
   const RopeNode& operator*() const noexcept { return *get(); }
   const RopeNode* operator->() const noexcept { return get(); }
   const RopeNode* get() const noexcept {
-    return reinterpret_cast<const RopeNode*>(bits_ & ~InPlace);
+    return reinterpret_cast<const RopeNode*>(bits_ & ~(InPlace | AboveLeaf));
   }
   NodeKind kind() const noexcept { return get()->kind; }
   bool isInPlace() const noexcept { return (bits_ & InPlace) != 0; }
+  // True when the node is known to be no leaf; false says nothing.
+  bool knownAboveLeaf() const noexcept { return (bits_ & AboveLeaf) != 0; }
 
   // An owner of the node for a new parent: a built node's own, after which this value is empty;
   // or one more owner of a node changed in place.
@@ -50,9 +56,10 @@ class PathNode {
 
  private:
   static constexpr std::uintptr_t InPlace = 1;  // nodes are at least 8-byte aligned
+  static constexpr std::uintptr_t AboveLeaf = 2;
 
-  PathNode(RopeNode* node, bool inPlace) noexcept
-      : bits_(reinterpret_cast<std::uintptr_t>(node) | (inPlace ? InPlace : 0)) {}
+  PathNode(RopeNode* node, std::uintptr_t flags) noexcept
+      : bits_(reinterpret_cast<std::uintptr_t>(node) | flags) {}
 
   std::uintptr_t bits_ = 0;
 };

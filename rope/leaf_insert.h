@@ -19,7 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/ascending_search.h"
+#include "common/break_cut.h"
 #include "common/shifted_run.h"
 #include "common/text_join.h"
 #include "rope/break_runs.h"
@@ -33,7 +33,7 @@
 // entry equal to `offset` gives it: a line break starting exactly at a cut goes with the part
 // after it.
 [[nodiscard]] inline std::int32_t splitCount(const LineBreaks& array, std::int32_t offset) {
-  return entriesBelow(array.data(), array.count(), offset);
+  return breaksBeforeCut(array.data(), array.count(), offset);
 }
 
 namespace leaf_detail {

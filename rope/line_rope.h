@@ -118,12 +118,11 @@ template <class Probe>
     rebuildAfterLeft(step, ins, r);
 }
 
-// Whether `r` is a `SameShape` node changed in place that is not a leaf. Such a result stays so
-// up to the root: no level joins it (a join needs a leaf), and every level keeps its node in
-// place, since the node below it is the rope's alone, and so then is every node above.
+// Whether `r` is a `SameShape` node of the path changed in place above the leaf. Such a result
+// stays so up to the root: no level joins it (a join needs a leaf), and every level keeps its
+// node in place, since the node below it is the rope's alone, and so then is every node above.
 [[nodiscard]] inline bool settledInPlace(const InsertResult& r) noexcept {
-  return r.outcome == InsertOutcome::SameShape && r.node.isInPlace() &&
-         r.node.kind() != NodeKind::Leaf;
+  return r.outcome == InsertOutcome::SameShape && r.node.knownAboveLeaf();
 }
 
 // The leaf's case, out of line with the copies it makes inline.
@@ -133,16 +132,34 @@ template <class Probe>
   return insertIntoLeaf(at, position, ins);
 }
 
+// The levels [bottom, up) of the way up, above a result that has settled in place at the node
+// `below` (typically from the leaf's parent on): they take the same rows knowing so, which spares
+// them the tests whose answer it fixes. A failure takes back what these levels changed in place,
+// and goes on.
+template <class Probe>
+[[gnu::noinline]] void rebuildSettled(DescentStep* const bottom, DescentStep* const top,
+                                      RopeNode* below, const ProbedInsertion<Probe> ins) {
+  DescentStep* up = top;  // the levels [up, top) are rebuilt
+  try {
+    while (up != bottom) {
+      InsertResult settled{InsertOutcome::SameShape, PathNode::inPlaceAboveLeaf(*below)};
+      rebuildStep(up[-1], ins, settled);
+      below = &up[-1].node();
+      assert(settled.node.get() == below);
+      --up;
+    }
+  } catch (...) {
+    for (DescentStep* step = up; step != top; ++step) step->undoChange();
+    throw;
+  }
+}
+
 // The way back up: the nodes of steps [bottom, top) rebuilt from the top one down to `bottom`,
 // each from the result the level below handed up. A failure takes back what the levels rebuilt
-// so far changed in place, and goes on. Once the result has settled in place (typically from the
-// leaf's parent on), the levels above take the same rows knowing so, which spares them the tests
-// whose answer it fixes.
+// so far changed in place, and goes on.
 template <class Probe>
 [[gnu::noinline]] void rebuildPath(DescentStep* const bottom, DescentStep* const top,
-                                   const ProbedInsertion<Probe>& inserted, InsertResult& result) {
-  // Copies of their own, which no store to a node's counts can be taken to change.
-  const ProbedInsertion<Probe> ins = inserted;
+                                   const ProbedInsertion<Probe>& ins, InsertResult& result) {
   InsertResult r = result;
   DescentStep* up = top;  // the levels [up, top) are rebuilt
   try {
@@ -151,13 +168,9 @@ template <class Probe>
       --up;
     }
     if (up != bottom) {
-      while (up != bottom) {
-        InsertResult settled{InsertOutcome::SameShape, PathNode::inPlace(up->node())};
-        rebuildStep(up[-1], ins, settled);
-        assert(settled.node.get() == &up[-1].node());
-        --up;
-      }
-      r = {InsertOutcome::SameShape, PathNode::inPlace(bottom->node())};
+      rebuildSettled(bottom, up, &up->node(), ins);
+      r = {InsertOutcome::SameShape, PathNode::inPlaceAboveLeaf(bottom->node())};
+      up = bottom;
     }
   } catch (...) {
     r.node.dropBuilt();  // a node built for the level that failed
@@ -189,9 +202,8 @@ void insertInPlace(LineRope& rope, const Text& text, const LineBreaks& textBreak
   LandingLeaf at{*landing.leaf, landing.owned, {}};
   bool keptShape;
   bool rebuilt = false;
-  InsertResult r;
   try {
-    r = insertAtLeaf(at, landing.position, ins);
+    InsertResult r = insertAtLeaf(at, landing.position, ins);
     rebuildPath(path.begin(), top, ins, r);
     rebuilt = true;
     if (r.outcome == InsertOutcome::Merged && r.node.kind() == NodeKind::Unary)
@@ -200,7 +212,8 @@ void insertInPlace(LineRope& rope, const Text& text, const LineBreaks& textBreak
     PathNode newRoot = resolveRoot(std::exchange(r, {}));
     if (!newRoot.isInPlace()) rootSlot = newRoot.take();
   } catch (...) {
-    r.node.dropBuilt();  // a node built for the leaf, or by the way up for the root
+    // A node built below has a parent or was dropped where the failure came: the leaf's case
+    // fails before it hands a node up, and the way up and `resolveRoot` drop what they hold.
     if (rebuilt)
       for (DescentStep* step = path.begin(); step != top; ++step) step->undoChange();
     at.undoChange();

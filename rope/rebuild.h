@@ -107,7 +107,7 @@ namespace rebuild_detail {
     step.keepOldChild(std::move(slot));
     slot = r.take();
   }
-  r = PathNode::inPlace(step.node());
+  r = PathNode::inPlaceAboveLeaf(step.node());
 }
 }  // namespace rebuild_detail
 
@@ -148,7 +148,8 @@ template <class Probe>
     return;
   }
   const BinaryNode& node = asBinary(step.node());
-  if (joinableLeaves(*r.node, *node.right)) [[unlikely]] {
+  // A join needs leaves; a result known to be above a leaf is not tested.
+  if (!r.node.knownAboveLeaf() && joinableLeaves(*r.node, *node.right)) [[unlikely]] {
     if (step.owned()) step.changedNothing();
     ins.probe.joinAfterLeft();
     const PathNode joined = PathNode::built(joinLeaves(asLeaf(*r.node), asLeaf(*node.right)));
@@ -172,7 +173,7 @@ template <class Probe>
     return;
   }
   const BinaryNode& node = asBinary(step.node());
-  if (joinableLeaves(*r.node, *node.left)) [[unlikely]] {
+  if (!r.node.knownAboveLeaf() && joinableLeaves(*r.node, *node.left)) [[unlikely]] {
     if (step.owned()) step.changedNothing();
     ins.probe.joinAfterRight();
     const PathNode joined = PathNode::built(joinLeaves(asLeaf(*node.left), asLeaf(*r.node)));

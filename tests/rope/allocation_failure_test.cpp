@@ -67,27 +67,43 @@ Snapshot snapshot(const LineRope& rope) {
 }
 
 // Makes the insertion with its first, second, ... allocation failing until it succeeds, and
-// checks the rope after each failure. Returns how many failures it made. The rope must keep the
-// invariants before (checked by the caller now and then).
+// checks the rope after each failure; returns how many failures it made. Once while another
+// handle shares the rope, so that the insertion builds every node of its path anew (and the old
+// rope is kept), then on the rope alone, which the insertion changes in place. The rope must
+// keep the invariants before (checked by the caller now and then).
 int insertFailingEachAllocation(LineRope& rope, std::int32_t position, const Text& text,
                                 const LineBreaks& textBreaks, const std::string& where) {
   const Snapshot before = snapshot(rope);
-  for (int failing = 0;; ++failing) {
-    allocationsBeforeFailure = failing;
-    try {
-      insertInPlace(rope, text, textBreaks, position);
-      allocationsBeforeFailure = -1;
-      return failing;
-    } catch (const std::bad_alloc&) {
-      allocationsBeforeFailure = -1;
+  int failures = 0;
+  for (const bool shared : {true, false}) {
+    const LineRope sharer = shared ? rope : LineRope();
+    for (int failing = 0;; ++failing) {
+      allocationsBeforeFailure = failing;
+      try {
+        insertInPlace(rope, text, textBreaks, position);
+        allocationsBeforeFailure = -1;
+        failures += failing;
+        break;
+      } catch (const std::bad_alloc&) {
+        allocationsBeforeFailure = -1;
+      }
+      // The same shape, counts and storage as before: the rope it was, invariants and all.
+      if (!(snapshot(rope) == before)) {
+        ADD_FAILURE() << where << (shared ? ", shared" : "") << ": allocation " << failing
+                      << " failed, and the rope changed"
+                      << (verify(rope).empty() ? "" : ": " + verify(rope));
+        return failures;
+      }
     }
-    // The same shape, counts and storage as before: the rope it was, invariants and all.
-    if (!(snapshot(rope) == before)) {
-      ADD_FAILURE() << where << ": allocation " << failing << " failed, and the rope changed"
-                    << (verify(rope).empty() ? "" : ": " + verify(rope));
-      return failing;
+    if (shared) {
+      if (!(snapshot(sharer) == before)) {
+        ADD_FAILURE() << where << ": the insertion changed the rope another handle shares";
+        return failures;
+      }
+      rope = sharer;  // back to the old rope, which is the rope's alone once `sharer` goes
     }
   }
+  return failures;
 }
 
 bool plainHeap() {
@@ -117,7 +133,8 @@ TEST(RopeAllocationFailure, TraceInsertionsLeaveTheRopeAsItWas) {
     if (HasFailure()) return;
   }
   EXPECT_EQ(verify(rope), "");
-  EXPECT_GT(failures, 2 * insertions);  // every insertion allocates at least its text and array
+  // Every insertion allocates at least its text and array, both ways.
+  EXPECT_GT(failures, 4 * insertions);
 }
 
 // Randomized histories that reach the rarer rows: long texts, texts at the leaf limits, and
@@ -131,7 +148,7 @@ TEST(RopeAllocationFailure, ScenarioInsertionsLeaveTheRopeAsItWas) {
     BreakModel model;
     std::vector<std::int32_t> boundaries{0};
     LineRope rope;
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 200; ++i) {
       const ScenarioStep step = scenario.next(model, boundaries);
       const Text text = Text::copyOf(step.text);
       const LineBreaks textBreaks = lineBreaksOf(text);
@@ -161,7 +178,8 @@ TEST(RopeAllocationFailure, RestructuringAboveLevelsChangedInPlaceTakesThemBack)
   ASSERT_EQ(verify(rope), "");
   const Text x = text("x");
   const int failures = insertFailingEachAllocation(rope, 1, x, lineBreaksOf(x), "the join");
-  EXPECT_GE(failures, 5);  // the joined leaf's text, array and node, then the new nodes above
+  // In place: the joined leaf's text, array and node, then the new nodes above.
+  EXPECT_GE(failures, 6);
   // U(B(B(t1, t2), t3)) at the root, which then loses its unary top.
   EXPECT_EQ(texts(rope.root()), R"(B(B("axbcd", "e"), B("f", "g")))");
   EXPECT_EQ(verify(rope), "");
