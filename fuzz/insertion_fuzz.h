@@ -1,6 +1,8 @@
 // Fuzzing a structure with insertions: the input is read as a sequence of insertions, and after
 // each one the structure must hold what the plain model holds (text, invariants, every array
-// entry for entry); versions kept along the way must still hold theirs at the end. Any
+// entry for entry) and have the shape that the plain model of its rules builds (pieces and
+// their sides of the gap; leaves, nodes and counts); versions kept along the way must still
+// hold theirs at the end. Any
 // difference, or a failure raised by a valid insertion, aborts (libFuzzer's crash).
 //
 // Input format, one insertion after another until the input ends:
@@ -100,10 +102,12 @@ int fuzzInsertions(const std::uint8_t* data, std::size_t size) {
   struct Kept {
     typename Adapter::Structure structure;
     BreakModel model;
+    typename Adapter::ShapeModel shape;
   };
   InputReader in(data, size);
   typename Adapter::Structure s = Adapter::empty();
   BreakModel model;
+  typename Adapter::ShapeModel shape = Adapter::emptyModel();
   std::vector<Kept> kept;
   std::int64_t cursor = 0;
   for (int i = 0; i < MostInsertions && !in.done() && model.text().size() < MostCharacters; ++i) {
@@ -111,7 +115,7 @@ int fuzzInsertions(const std::uint8_t* data, std::size_t size) {
     const std::string chars = decodeText(in);
     const Text text = Text::copyOf(chars);
     const LineBreaks breaks = lineBreaksOf(text);
-    if (i % 16 == 0) kept.push_back({s, model});
+    if (i % 16 == 0) kept.push_back({s, model, shape});
     try {
       s = Adapter::insert(std::move(s), static_cast<std::int32_t>(position), text, breaks);
     } catch (const Failure& failure) {
@@ -123,9 +127,17 @@ int fuzzInsertions(const std::uint8_t* data, std::size_t size) {
     cursor = model.clamp(position) + static_cast<std::int64_t>(chars.size());
     if (std::string problem = checkAgainstModel<Adapter>(s, model); !problem.empty())
       differs(Adapter::Name, i, problem);
+    if (std::string refused =
+            insertIntoShape<Adapter>(shape, static_cast<std::int32_t>(position), chars);
+        !refused.empty())
+      differs(Adapter::Name, i, refused);
+    if (std::string problem = checkShape<Adapter>(s, shape); !problem.empty())
+      differs(Adapter::Name, i, problem);
   }
   for (const Kept& k : kept) {
     if (std::string problem = checkAgainstModel<Adapter>(k.structure, k.model); !problem.empty())
+      differs(Adapter::Name, -1, "a kept version changed: " + problem);
+    if (std::string problem = checkShape<Adapter>(k.structure, k.shape); !problem.empty())
       differs(Adapter::Name, -1, "a kept version changed: " + problem);
   }
   return 0;

@@ -1,7 +1,9 @@
-// Both structures against a plain model, on the same randomized scenarios: after every
-// insertion the text read back is the model's, `verify` holds, and every array holds exactly
-// the model's line breaks of its piece. Older versions stay as they were, entry for entry,
-// while their descendants grow, whether or not every earlier version is still held.
+// Both structures against plain models, on the same randomized scenarios: after every
+// insertion the text read back is the model's, `verify` holds, every array holds exactly the
+// model's line breaks of its piece, and the structure has exactly the shape that the plain
+// model of its rules builds (pieces and their sides of the gap; leaves, nodes and counts).
+// Older versions stay as they were, entry for entry and shape for shape, while their
+// descendants grow, whether or not every earlier version is still held.
 //
 // Every scenario is fixed by its kind and seed; a failure names both (and the insertion), so it
 // reproduces by running the same test again.
@@ -40,10 +42,11 @@ std::vector<std::int32_t> boundariesOf(const std::vector<ModelPiece>& pieces) {
   return boundaries;
 }
 
-// One step of a scenario: the insertion into `s`, and the model with it. Empty when the result
-// matches the model; otherwise what went wrong.
+// One step of a scenario: the insertion into `s`, and the models with it. Empty when the result
+// matches both; otherwise what went wrong.
 template <class Adapter>
-std::string step(typename Adapter::Structure& s, BreakModel& model, const ScenarioStep& ins,
+std::string step(typename Adapter::Structure& s, BreakModel& model,
+                 typename Adapter::ShapeModel& shape, const ScenarioStep& ins,
                  std::vector<ModelPiece>& pieces) {
   const Text text = Text::copyOf(ins.text);
   const LineBreaks breaks = lineBreaksOf(text);
@@ -59,7 +62,11 @@ std::string step(typename Adapter::Structure& s, BreakModel& model, const Scenar
   if (std::string broken = Adapter::verify(s); !broken.empty()) return "verify: " + broken;
   if (Adapter::text(s) != model.text()) return "the text read back differs from the model's";
   pieces = Adapter::pieces(s);
-  return model.compare(pieces);
+  if (std::string problem = model.compare(pieces); !problem.empty()) return problem;
+  const auto position = static_cast<std::int32_t>(ins.position);
+  if (std::string refused = insertIntoShape<Adapter>(shape, position, ins.text); !refused.empty())
+    return refused;
+  return checkShape<Adapter>(s, shape);
 }
 
 // Runs one scenario of `insertions` insertions, checking after each; returns how many were made.
@@ -70,12 +77,13 @@ std::int64_t runScenario(ScenarioKind kind, std::uint64_t seed, int insertions) 
   Scenario scenario(kind, seed);
   typename Adapter::Structure s = Adapter::empty();
   BreakModel model;
+  typename Adapter::ShapeModel shape = Adapter::emptyModel();
   std::vector<ModelPiece> pieces;
   std::vector<std::int32_t> boundaries{0};
   for (int i = 0; i < insertions; ++i) {
     const ScenarioStep ins = scenario.next(model, boundaries);
     const std::int32_t length = model.length();
-    if (std::string problem = step<Adapter>(s, model, ins, pieces); !problem.empty()) {
+    if (std::string problem = step<Adapter>(s, model, shape, ins, pieces); !problem.empty()) {
       ADD_FAILURE() << "insertion " << i << " " << describe(ins, length) << ": " << problem;
       return i + 1;
     }
@@ -159,12 +167,13 @@ template <class Adapter>
 struct KeptVersion {
   typename Adapter::Structure structure;
   BreakModel model;
+  typename Adapter::ShapeModel shape;
   std::vector<PieceRecord> record;
   int madeAt;
 };
 
-// Empty when every kept version still holds its record, its model's text and breaks, and its
-// invariants.
+// Empty when every kept version still holds its record, its model's text and breaks, its
+// invariants and its shape.
 template <class Adapter>
 std::string checkKept(const std::vector<KeptVersion<Adapter>>& kept) {
   for (const KeptVersion<Adapter>& k : kept) {
@@ -172,6 +181,8 @@ std::string checkKept(const std::vector<KeptVersion<Adapter>>& kept) {
     const std::vector<ModelPiece> pieces = Adapter::pieces(k.structure);
     if (recordOf(pieces) != k.record) return where + " changed its pieces or their storage";
     if (std::string problem = checkAgainstModel<Adapter>(k.structure, k.model); !problem.empty())
+      return where + ": " + problem;
+    if (std::string problem = checkShape<Adapter>(k.structure, k.shape); !problem.empty())
       return where + ": " + problem;
   }
   return {};
@@ -191,6 +202,7 @@ std::vector<std::pair<std::string, std::vector<std::int32_t>>> persistenceScenar
   Scenario typing(ScenarioKind::Typing, seed), edges(ScenarioKind::LimitEdges, seed + 1);
   typename Adapter::Structure s = Adapter::empty();
   BreakModel model;
+  typename Adapter::ShapeModel shape = Adapter::emptyModel();
   std::vector<ModelPiece> pieces;
   std::vector<std::int32_t> boundaries{0};
   std::vector<KeptVersion<Adapter>> kept;
@@ -200,18 +212,19 @@ std::vector<std::pair<std::string, std::vector<std::int32_t>>> persistenceScenar
       const KeptVersion<Adapter>& from = kept[random.below(kept.size())];
       s = from.structure;
       model = from.model;
+      shape = from.shape;
       boundaries = boundariesOf(Adapter::pieces(s));
     }
     const ScenarioStep ins =
         random.chance(1, 40) ? edges.next(model, boundaries) : typing.next(model, boundaries);
     const std::int32_t length = model.length();
     if (holdEveryVersion) held.push_back(s);
-    if (std::string problem = step<Adapter>(s, model, ins, pieces); !problem.empty()) {
+    if (std::string problem = step<Adapter>(s, model, shape, ins, pieces); !problem.empty()) {
       ADD_FAILURE() << "insertion " << i << " " << describe(ins, length) << ": " << problem;
       return {};
     }
     boundaries = boundariesOf(pieces);
-    if (random.chance(1, 40)) kept.push_back({s, model, recordOf(pieces), i});
+    if (random.chance(1, 40)) kept.push_back({s, model, shape, recordOf(pieces), i});
     if (i % 500 == 499) {
       if (std::string problem = checkKept(kept); !problem.empty()) {
         ADD_FAILURE() << "after insertion " << i << ": " << problem;
