@@ -18,15 +18,15 @@ DescentStep* DescentPath::grow(DescentStep* top) {
 
 NodeRef& DescentStep::childSlot() const noexcept {
   RopeNode& at = node();
-  if (unary()) return asOwnUnary(at).child;
-  BinaryNode& binary = asOwnBinary(at);
+  if (unary()) return asOwn<UnaryNode>(at).child;
+  BinaryNode& binary = asOwn<BinaryNode>(at);
   return wentRight() ? binary.right : binary.left;
 }
 
 void DescentStep::undoChange() noexcept {
   if (!owned()) return;
   if ((change_ & Counts) != 0) {
-    BinaryNode& binary = asOwnBinary(node());
+    BinaryNode& binary = asOwn<BinaryNode>(node());
     binary.leftChars = oldChars_;
     binary.leftLineBreaks = oldLineBreaks_;
   }

@@ -9,9 +9,9 @@
 
 struct Insertion {
   const Text& text;              // non-empty
-  const LineBreaks& lineBreaks;  // the entries of `text`
+  const LineBreaks& textBreaks;  // the entries of `text`
   std::int32_t chars;            // length of `text`
-  std::int32_t entries;          // entries of `lineBreaks`
+  std::int32_t entries;          // entries of `textBreaks`
 };
 
 // An insertion with the probe that hears which rules it takes; an empty probe takes no room.

@@ -5,23 +5,23 @@ namespace leaf_detail {
 LeafContent joinedAtStart(const Leaf& leaf, const Insertion& ins) {
   Text text = joinTexts(ins.text, leaf.text);
   LineBreaks breaks =
-      joinBreakRuns(wholeBreaks(ins.lineBreaks, 0), wholeBreaks(leaf.lineBreaks, ins.chars));
+      joinBreakRuns(wholeBreaks(ins.textBreaks, 0), wholeBreaks(leaf.lineBreaks, ins.chars));
   return {std::move(text), std::move(breaks)};
 }
 
 LeafContent joinedAtEnd(const Leaf& leaf, const Insertion& ins) {
   Text text = joinTexts(leaf.text, ins.text);
   LineBreaks breaks = joinBreakRuns(wholeBreaks(leaf.lineBreaks, 0),
-                                    wholeBreaks(ins.lineBreaks, leaf.text.length()));
+                                    wholeBreaks(ins.textBreaks, leaf.text.length()));
   return {std::move(text), std::move(breaks)};
 }
 
 NodeRef pairAtStart(const Leaf& leaf, const Insertion& ins) {
-  return makeLeafPair(ins.text, ins.lineBreaks, leaf.text, leaf.lineBreaks);
+  return makeLeafPair(ins.text, ins.textBreaks, leaf.text, leaf.lineBreaks);
 }
 
 NodeRef pairAtEnd(const Leaf& leaf, const Insertion& ins) {
-  return makeLeafPair(leaf.text, leaf.lineBreaks, ins.text, ins.lineBreaks);
+  return makeLeafPair(leaf.text, leaf.lineBreaks, ins.text, ins.textBreaks);
 }
 
 NodeRef splitJoiningBefore(const Leaf& leaf, std::int32_t p, std::int32_t b,
@@ -29,7 +29,7 @@ NodeRef splitJoiningBefore(const Leaf& leaf, std::int32_t p, std::int32_t b,
   const Text& t = leaf.text;
   const LineBreaks& l = leaf.lineBreaks;
   Text text1 = joinTexts(sliceText(t, 0, p), ins.text);
-  LineBreaks breaks1 = joinBreakRuns(breakRun(l, 0, b, 0), wholeBreaks(ins.lineBreaks, p));
+  LineBreaks breaks1 = joinBreakRuns(breakRun(l, 0, b, 0), wholeBreaks(ins.textBreaks, p));
   Text text2 = sliceText(t, p, t.length() - p);
   LineBreaks breaks2 = joinBreakRuns(breakRun(l, b, l.count() - b, -p));
   return makeLeafPair(std::move(text1), std::move(breaks1), std::move(text2), std::move(breaks2));
@@ -43,7 +43,7 @@ NodeRef splitJoiningAfter(const Leaf& leaf, std::int32_t p, std::int32_t b,
   LineBreaks breaks1 = joinBreakRuns(breakRun(l, 0, b, 0));
   Text text2 = joinTexts(ins.text, sliceText(t, p, t.length() - p));
   // Each entry at or after the cut loses the p characters before it and gains the m before it.
-  LineBreaks breaks2 = joinBreakRuns(wholeBreaks(ins.lineBreaks, 0),
+  LineBreaks breaks2 = joinBreakRuns(wholeBreaks(ins.textBreaks, 0),
                                      breakRun(l, b, l.count() - b, checkedSub(ins.chars, p)));
   return makeLeafPair(std::move(text1), std::move(breaks1), std::move(text2), std::move(breaks2));
 }
@@ -53,7 +53,7 @@ NodeRef splitIntoThree(const Leaf& leaf, std::int32_t p, std::int32_t b,
   const Text& t = leaf.text;
   const LineBreaks& l = leaf.lineBreaks;
   NodeRef before = makeLeaf(sliceText(t, 0, p), joinBreakRuns(breakRun(l, 0, b, 0)));
-  NodeRef inserted = makeLeaf(ins.text, ins.lineBreaks);
+  NodeRef inserted = makeLeaf(ins.text, ins.textBreaks);
   NodeRef after =
       makeLeaf(sliceText(t, p, t.length() - p), joinBreakRuns(breakRun(l, b, l.count() - b, -p)));
   return makeTernary(std::move(before), std::move(inserted), std::move(after));

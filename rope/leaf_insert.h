@@ -72,7 +72,7 @@ struct LeafContent {
     joinInsideChars(chars, leaf.text.data(), head, tail, ins.text.data(), middle);
     const std::int32_t b = splitCount(leaf.lineBreaks, p);
     writeShiftedRun(entries, lEntries, b, 0);
-    writeShiftedRun(entries + b, ins.lineBreaks.data(), h, p);
+    writeShiftedRun(entries + b, ins.textBreaks.data(), h, p);
     writeShiftedRun(entries + b + h, lEntries + b, k - b, m);
   }
   return {std::move(text), std::move(breaks)};

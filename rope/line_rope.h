@@ -87,7 +87,7 @@ struct Landing {
       limit = path.limit();
     }
     if (kind == NodeKind::Binary) {
-      BinaryNode& binary = asOwnBinary(*at);
+      BinaryNode& binary = asOwn<BinaryNode>(*at);
       const bool right = !(position < binary.leftChars);
       if (right) position = checkedSub(position, binary.leftChars);
       *top++ = DescentStep(binary, right, owned);
@@ -101,7 +101,7 @@ struct Landing {
     }
     if (kind != NodeKind::Leaf) [[unlikely]]
       raiseAuxConstructor();
-    return {&asOwnLeaf(*at), top, position, owned};
+    return {&asOwn<Leaf>(*at), top, position, owned};
   }
 }
 
@@ -112,10 +112,8 @@ template <class Probe>
                                                InsertResult& r) {
   if (step.unary())
     rebuildUnary(step, r);
-  else if (step.wentRight())
-    rebuildAfterRight(step, ins, r);
   else
-    rebuildAfterLeft(step, ins, r);
+    rebuildAfterChild(step, ins, r);
 }
 
 // Whether `r` is a `SameShape` node of the path changed in place above the leaf. Such a result

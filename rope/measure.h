@@ -22,19 +22,19 @@ struct RopeMeasure {
   for (;;) {
     const NodeKind kind = at->kind;
     if (kind == NodeKind::Binary) {
-      const BinaryNode& binary = static_cast<const BinaryNode&>(*at);
+      const BinaryNode& binary = asBinary(*at);
       chars = checkedAdd(chars, binary.leftChars);
       lineBreaks = checkedAdd(lineBreaks, binary.leftLineBreaks);
       at = binary.right.get();
     } else if (kind == NodeKind::Unary) {
-      at = static_cast<const UnaryNode&>(*at).child.get();
+      at = asUnary(*at).child.get();
     } else {
       break;
     }
   }
   if (at->kind != NodeKind::Leaf) [[unlikely]]
     raiseAuxConstructor();
-  const Leaf& leaf = static_cast<const Leaf&>(*at);
+  const Leaf& leaf = asLeaf(*at);
   return {checkedAdd(chars, leaf.text.length()), checkedAdd(lineBreaks, leaf.lineBreaks.count())};
 }
 

@@ -21,7 +21,7 @@ bool isUnaryOfUnary(const RopeNode& node) noexcept {
 // `destroyRopeNode` without its children.
 NodeRef takeChild(NodeRef unary) {
   if (unary.soleOwned()) {
-    auto* node = static_cast<UnaryNode*>(unary.release());
+    auto* node = &asOwn<UnaryNode>(*unary.release());
     NodeRef child = std::move(node->child);
     node->~UnaryNode();
     freeBlock(node, sizeof(UnaryNode));
@@ -36,7 +36,7 @@ struct ThreeNodes {
 
 ThreeNodes takeTernary(NodeRef ternary) {
   if (RopeNode* own = ternary.soleOwned()) {
-    auto* t = static_cast<TernaryNode*>(own);
+    auto* t = &asOwn<TernaryNode>(*own);
     return {std::move(t->first), std::move(t->second), std::move(t->third)};
   }
   const TernaryNode& t = asTernary(*ternary);
@@ -55,7 +55,7 @@ TwoLeaves leavesOfPair(NodeRef pair) {
   const std::int32_t chars = p.text1.length();
   const std::int32_t breaks = p.lineBreaks1.count();
   if (RopeNode* own = pair.soleOwned()) {
-    auto* q = static_cast<LeafPair*>(own);
+    auto* q = &asOwn<LeafPair>(*own);
     return {chars, breaks, makeLeaf(std::move(q->text1), std::move(q->lineBreaks1)),
             makeLeaf(std::move(q->text2), std::move(q->lineBreaks2))};
   }
@@ -85,8 +85,8 @@ void keepBinaryMeasured(DescentStep& step, PathNode& r) {
   keepBinary(step, counts.chars, counts.lineBreaks, r);
 }
 
-// `rebuildAfterLeft` for a `Split` or `Merged` result; `r` hands on its node.
-InsertResult afterLeftTable(DescentStep& step, InsertResult& r) {
+// The rows of `rebuildAfterLeft`; `r` hands on its node.
+InsertResult afterLeftRows(DescentStep& step, InsertResult& r) {
   const BinaryNode& node = asBinary(step.node());
   const NodeRef& right = node.right;
   if (r.outcome == Split) {
@@ -141,8 +141,8 @@ InsertResult afterLeftTable(DescentStep& step, InsertResult& r) {
   return {Merged, std::exchange(r.node, {})};
 }
 
-// `rebuildAfterRight` for a `Split` or `Merged` result; `r` hands on its node.
-InsertResult afterRightTable(DescentStep& step, InsertResult& r) {
+// The rows of `rebuildAfterRight`; `r` hands on its node.
+InsertResult afterRightRows(DescentStep& step, InsertResult& r) {
   const NodeRef& left = asBinary(step.node()).left;
   if (r.outcome == Split) {
     if (r.node.kind() == NodeKind::LeafPair) {
@@ -193,7 +193,24 @@ InsertResult afterRightTable(DescentStep& step, InsertResult& r) {
   return {Merged, std::exchange(r.node, {})};
 }
 
+// A table's rows for a result they own until they hand its node on; the level records that it
+// changed nothing until a row keeps its node.
+template <InsertResult (*Rows)(DescentStep&, InsertResult&)>
+InsertResult rebuildOwning(DescentStep& step, InsertResult r) {
+  const BuiltNodeGuard guard(r.node);
+  if (step.owned()) step.changedNothing();
+  return Rows(step, r);
+}
+
 }  // namespace
+
+InsertResult rebuildAfterLeft(DescentStep& step, InsertResult r) {
+  return rebuildOwning<afterLeftRows>(step, r);
+}
+
+InsertResult rebuildAfterRight(DescentStep& step, InsertResult r) {
+  return rebuildOwning<afterRightRows>(step, r);
+}
 
 NodeRef joinLeaves(const Leaf& a, const Leaf& b) {
   Text text = joinTexts(a.text, b.text);
@@ -204,37 +221,18 @@ NodeRef joinLeaves(const Leaf& a, const Leaf& b) {
 
 namespace rebuild_detail {
 
-InsertResult afterLeftChanged(DescentStep& step, InsertResult r) {
-  const BuiltNodeGuard guard(r.node);
-  if (step.owned()) step.changedNothing();  // until a row keeps the node
-  return afterLeftTable(step, r);
-}
-
-InsertResult afterRightChanged(DescentStep& step, InsertResult r) {
-  const BuiltNodeGuard guard(r.node);
-  if (step.owned()) step.changedNothing();  // until a row keeps the node
-  return afterRightTable(step, r);
-}
-
 NodeRef absorbBelowUnary(NodeRef temporary) {
   if (temporary.kind() == NodeKind::LeafPair) return binaryOfPair(std::move(temporary));
   return binaryOfTernary(std::move(temporary));
 }
 
-}  // namespace rebuild_detail
-
-PathNode resolveRoot(InsertResult r) {
+// `resolveRoot` for a `Split` or `Merged` result.
+PathNode resolveChangedRoot(InsertResult r) {
   const BuiltNodeGuard guard(r.node);
-  switch (r.outcome) {
-    case Merged:
-      if (isUnary(*r.node)) return PathNode::built(takeChild(r.node.take()));
-      break;
-    case Split:
-      if (r.node->isTemporary())
-        return PathNode::built(rebuild_detail::absorbBelowUnary(r.node.take()));
-      break;
-    case SameShape:
-      break;
-  }
+  if (r.outcome == Merged && isUnary(*r.node)) return PathNode::built(takeChild(r.node.take()));
+  if (r.outcome == Split && r.node->isTemporary())
+    return PathNode::built(absorbBelowUnary(r.node.take()));
   return std::exchange(r.node, {});
 }
+
+}  // namespace rebuild_detail

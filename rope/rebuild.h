@@ -38,9 +38,16 @@ inline void keepBinary(DescentStep& step, std::int32_t chars, std::int32_t break
 // The path's `UnaryNode` at `step` with `r` as its child, the same way.
 inline void keepUnary(DescentStep& step, PathNode& r);
 
+// The way up at the path's `BinaryNode` at `step`: the table of the side the descent took,
+// below; `r` becomes the level's result. The two `SameShape` rows of both tables are the same but
+// for the side: `sameShapeAfterChild`, inline. The `Split` and `Merged` rows of each are
+// `rebuildAfterLeft` and `rebuildAfterRight`, out of line: they are rare.
+template <class Probe>
+inline void rebuildAfterChild(DescentStep& step, const ProbedInsertion<Probe>& ins,
+                              InsertResult& r);
+
 // For the path's `BinaryNode` at `step`, with counts lc/lb and subtree `right`, whose `left` was
-// replaced by r, after inserting m characters with h entries; `r` becomes the level's result.
-// In order:
+// replaced by r, after inserting m characters with h entries. In order:
 //   SameShape  r, right leaves that fit together     Merged, joinLeaves(r, right)
 //   SameShape  otherwise                             SameShape, <r, right> with the counts
 //                                                    lc + m, lb + h (not measured)
@@ -54,9 +61,8 @@ inline void keepUnary(DescentStep& step, PathNode& r);
 //                                                               (U(t1) is r's own child)
 //   Merged     r = U(x), right = U(y)                Merged, U(B(x, y))
 //   Merged     otherwise                             Merged, B(r, right)
-template <class Probe>
-inline void rebuildAfterLeft(DescentStep& step, const ProbedInsertion<Probe>& ins,
-                             InsertResult& r);
+// The `Split` and `Merged` rows; the function owns the node it is handed until it hands it on.
+[[nodiscard]] InsertResult rebuildAfterLeft(DescentStep& step, InsertResult r);
 
 // For the path's `BinaryNode` at `step`, with subtree `left`, whose `right` was replaced by r.
 // In order:
@@ -72,9 +78,8 @@ inline void rebuildAfterLeft(DescentStep& step, const ProbedInsertion<Probe>& in
 //                                                               the counts cached in `left`
 //   Merged     left = <U(t1), <t2, t3>>, r = U(U(t4))           Merged, U(B(B(t1, t2), B(t3, t4)))
 //   Merged     otherwise                             Merged, B(left, r)
-template <class Probe>
-inline void rebuildAfterRight(DescentStep& step, const ProbedInsertion<Probe>& ins,
-                              InsertResult& r);
+// The `Split` and `Merged` rows, as `rebuildAfterLeft`.
+[[nodiscard]] InsertResult rebuildAfterRight(DescentStep& step, InsertResult r);
 
 // For the path's `UnaryNode` at `step`, whose child was replaced by r:
 //   SameShape or Merged   the same outcome, U(r)
@@ -87,14 +92,13 @@ inline void rebuildUnary(DescentStep& step, InsertResult& r);
 //   Merged  r = U(x): x (the rope loses its unary top); otherwise r
 //   Split   r = LeafPair: as in rebuildUnary; r = Ternary(x, y, z): B(B(x, y), U(z)); else r
 //   SameShape  r
-[[nodiscard]] PathNode resolveRoot(InsertResult r);
+[[nodiscard]] inline PathNode resolveRoot(InsertResult r);
 
 // The rows of a `Split` or `Merged` result, out of line: they are rare. Each owns the node it is
 // handed until it hands it on.
 namespace rebuild_detail {
-[[nodiscard]] InsertResult afterLeftChanged(DescentStep& step, InsertResult r);
-[[nodiscard]] InsertResult afterRightChanged(DescentStep& step, InsertResult r);
 [[nodiscard]] NodeRef absorbBelowUnary(NodeRef temporary);
+[[nodiscard]] PathNode resolveChangedRoot(InsertResult r);
 }  // namespace rebuild_detail
 
 namespace rebuild_detail {
@@ -113,7 +117,7 @@ namespace rebuild_detail {
 
 [[gnu::always_inline]] inline void keepBinary(DescentStep& step, std::int32_t chars,
                                               std::int32_t breaks, PathNode& r) {
-  BinaryNode& node = asOwnBinary(step.node());
+  BinaryNode& node = asOwn<BinaryNode>(step.node());
   if (step.owned()) [[likely]] {
     step.keepOldCounts(node);
     node.leftChars = chars;
@@ -138,52 +142,54 @@ namespace rebuild_detail {
 
 // The `SameShape` rows, inline: nearly every insertion takes them at every level.
 
+namespace rebuild_detail {
+// The two `SameShape` rows of both tables of a `BinaryNode`, the same but for the side:
+//   - r and its sibling both leaves that fit together: joined (`left` before `right`), and the
+//     result is `Merged`. A join needs leaves, so a result known to be above a leaf is not
+//     tested;
+//   - otherwise, after a left child <r, right> with the counts raised by the inserted text (the
+//     left subtree gained exactly its characters and entries: not measured), after a right
+//     child B(left, r) (`left` measured as B measures it; its counts are the old node's).
 template <class Probe>
-[[gnu::always_inline]] inline void rebuildAfterLeft(DescentStep& step,
-                                                    const ProbedInsertion<Probe>& ins,
-                                                    InsertResult& r) {
-  using enum InsertOutcome;
-  if (r.outcome != SameShape) [[unlikely]] {
-    r = rebuild_detail::afterLeftChanged(step, std::exchange(r, {}));
-    return;
-  }
+[[gnu::always_inline]] inline void sameShapeAfterChild(DescentStep& step,
+                                                       const ProbedInsertion<Probe>& ins,
+                                                       InsertResult& r) {
   const BinaryNode& node = asBinary(step.node());
-  // A join needs leaves; a result known to be above a leaf is not tested.
-  if (!r.node.knownAboveLeaf() && joinableLeaves(*r.node, *node.right)) [[unlikely]] {
+  const bool right = step.wentRight();
+  const RopeNode& sibling = right ? *node.left : *node.right;
+  if (!r.node.knownAboveLeaf() && joinableLeaves(*r.node, sibling)) [[unlikely]] {
     if (step.owned()) step.changedNothing();
-    ins.probe.joinAfterLeft();
-    const PathNode joined = PathNode::built(joinLeaves(asLeaf(*r.node), asLeaf(*node.right)));
+    if (right)
+      ins.probe.joinAfterRight();
+    else
+      ins.probe.joinAfterLeft();
+    const Leaf& first = asLeaf(right ? sibling : *r.node);
+    const Leaf& second = asLeaf(right ? *r.node : sibling);
+    const PathNode joined = PathNode::built(joinLeaves(first, second));
     r.node.dropBuilt();
-    r = {Merged, joined};
+    r = {InsertOutcome::Merged, joined};
     return;
   }
-  // The left subtree gained exactly the inserted characters and entries.
-  const std::int32_t chars = checkedAdd(node.leftChars, ins.chars);
-  const std::int32_t breaks = checkedAdd(node.leftLineBreaks, ins.entries);
-  keepBinary(step, chars, breaks, r.node);
+  if (right) {
+    const RopeMeasure counts = measure(*node.left);
+    keepBinary(step, counts.chars, counts.lineBreaks, r.node);
+    return;
+  }
+  keepBinary(step, checkedAdd(node.leftChars, ins.chars),
+             checkedAdd(node.leftLineBreaks, ins.entries), r.node);
 }
+}  // namespace rebuild_detail
 
 template <class Probe>
-[[gnu::always_inline]] inline void rebuildAfterRight(DescentStep& step,
+[[gnu::always_inline]] inline void rebuildAfterChild(DescentStep& step,
                                                      const ProbedInsertion<Probe>& ins,
                                                      InsertResult& r) {
-  using enum InsertOutcome;
-  if (r.outcome != SameShape) [[unlikely]] {
-    r = rebuild_detail::afterRightChanged(step, std::exchange(r, {}));
+  if (r.outcome == InsertOutcome::SameShape) [[likely]] {
+    rebuild_detail::sameShapeAfterChild(step, ins, r);
     return;
   }
-  const BinaryNode& node = asBinary(step.node());
-  if (!r.node.knownAboveLeaf() && joinableLeaves(*r.node, *node.left)) [[unlikely]] {
-    if (step.owned()) step.changedNothing();
-    ins.probe.joinAfterRight();
-    const PathNode joined = PathNode::built(joinLeaves(asLeaf(*node.left), asLeaf(*r.node)));
-    r.node.dropBuilt();
-    r = {Merged, joined};
-    return;
-  }
-  // B(left, r): `left` is measured as B measures it (its counts are the old node's).
-  const RopeMeasure counts = measure(*node.left);
-  keepBinary(step, counts.chars, counts.lineBreaks, r.node);
+  const InsertResult changed = std::exchange(r, {});
+  r = step.wentRight() ? rebuildAfterRight(step, changed) : rebuildAfterLeft(step, changed);
 }
 
 [[gnu::always_inline]] inline void rebuildUnary(DescentStep& step, InsertResult& r) {
@@ -194,4 +200,10 @@ template <class Probe>
     return;
   }
   keepUnary(step, r.node);
+}
+
+[[gnu::always_inline]] inline PathNode resolveRoot(InsertResult r) {
+  if (r.outcome == InsertOutcome::SameShape) [[likely]]
+    return r.node;
+  return rebuild_detail::resolveChangedRoot(r);
 }

@@ -21,7 +21,7 @@ void destroyRopeNode(RopeNode* node) noexcept {
   // destructor once its children are read: the handles in it need no clearing.
   for (;;) {
     if (node->kind == NodeKind::Binary) [[likely]] {
-      auto* binary = static_cast<BinaryNode*>(node);
+      auto* binary = &asOwn<BinaryNode>(*node);
       RopeNode* left = const_cast<RopeNode*>(binary->left.get());
       RopeNode* right = const_cast<RopeNode*>(binary->right.get());
       freeBlock(binary, sizeof(BinaryNode));
@@ -38,7 +38,7 @@ void destroyRopeNode(RopeNode* node) noexcept {
     }
     switch (node->kind) {
       case NodeKind::Unary: {
-        auto* unary = static_cast<UnaryNode*>(node);
+        auto* unary = &asOwn<UnaryNode>(*node);
         RopeNode* child = const_cast<RopeNode*>(unary->child.get());
         freeBlock(unary, sizeof(UnaryNode));
         if (--child->owners != 0) return;

@@ -105,6 +105,8 @@ class NodeRef {
 };
 
 struct Leaf : RopeNode {
+  static constexpr NodeKind Kind = NodeKind::Leaf;
+
   Text text;
   LineBreaks lineBreaks;  // the entries of `text`, counted from 0 at its first character
 
@@ -113,6 +115,8 @@ struct Leaf : RopeNode {
 };
 
 struct BinaryNode : RopeNode {
+  static constexpr NodeKind Kind = NodeKind::Binary;
+
   std::int32_t leftChars;       // characters of the text of `left`
   std::int32_t leftLineBreaks;  // line-break entries in all leaves of `left`
   NodeRef left;
@@ -127,12 +131,16 @@ struct BinaryNode : RopeNode {
 };
 
 struct UnaryNode : RopeNode {
+  static constexpr NodeKind Kind = NodeKind::Unary;
+
   NodeRef child;
 
   explicit UnaryNode(NodeRef c) noexcept : RopeNode(NodeKind::Unary), child(std::move(c)) {}
 };
 
 struct LeafPair : RopeNode {
+  static constexpr NodeKind Kind = NodeKind::LeafPair;
+
   Text text1;
   LineBreaks lineBreaks1;
   Text text2;  // follows `text1`
@@ -147,6 +155,8 @@ struct LeafPair : RopeNode {
 };
 
 struct TernaryNode : RopeNode {
+  static constexpr NodeKind Kind = NodeKind::Ternary;
+
   NodeRef first;
   NodeRef second;
   NodeRef third;
@@ -162,33 +172,23 @@ static_assert(sizeof(RopeNode) == 8);
 static_assert(sizeof(Leaf) == 24 && sizeof(UnaryNode) == 16);
 static_assert(sizeof(BinaryNode) == 32 && sizeof(TernaryNode) == 32 && sizeof(LeafPair) == 40);
 
-// Downcasts, checked in debug builds; the caller has tested the kind.
-inline const Leaf& asLeaf(const RopeNode& n) noexcept {
-  assert(n.kind == NodeKind::Leaf);
-  return static_cast<const Leaf&>(n);
+// Downcasts, checked in debug builds; the caller has tested the kind. `as<Node>` for a node
+// read, `asOwn<Node>` for a node that the rope alone holds, which an insertion changes in place.
+template <class Node>
+[[nodiscard]] inline const Node& as(const RopeNode& n) noexcept {
+  assert(n.kind == Node::Kind);
+  return static_cast<const Node&>(n);
 }
-inline const BinaryNode& asBinary(const RopeNode& n) noexcept {
-  assert(n.kind == NodeKind::Binary);
-  return static_cast<const BinaryNode&>(n);
+template <class Node>
+[[nodiscard]] inline Node& asOwn(RopeNode& n) noexcept {
+  assert(n.kind == Node::Kind);
+  return static_cast<Node&>(n);
 }
-inline const UnaryNode& asUnary(const RopeNode& n) noexcept {
-  assert(n.kind == NodeKind::Unary);
-  return static_cast<const UnaryNode&>(n);
-}
-inline const LeafPair& asLeafPair(const RopeNode& n) noexcept {
-  assert(n.kind == NodeKind::LeafPair);
-  return static_cast<const LeafPair&>(n);
-}
-inline const TernaryNode& asTernary(const RopeNode& n) noexcept {
-  assert(n.kind == NodeKind::Ternary);
-  return static_cast<const TernaryNode&>(n);
-}
-// The same for a node that the rope alone holds, which an insertion changes in place.
-inline Leaf& asOwnLeaf(RopeNode& n) noexcept { return const_cast<Leaf&>(asLeaf(n)); }
-inline BinaryNode& asOwnBinary(RopeNode& n) noexcept {
-  return const_cast<BinaryNode&>(asBinary(n));
-}
-inline UnaryNode& asOwnUnary(RopeNode& n) noexcept { return const_cast<UnaryNode&>(asUnary(n)); }
+inline const Leaf& asLeaf(const RopeNode& n) noexcept { return as<Leaf>(n); }
+inline const BinaryNode& asBinary(const RopeNode& n) noexcept { return as<BinaryNode>(n); }
+inline const UnaryNode& asUnary(const RopeNode& n) noexcept { return as<UnaryNode>(n); }
+inline const LeafPair& asLeafPair(const RopeNode& n) noexcept { return as<LeafPair>(n); }
+inline const TernaryNode& asTernary(const RopeNode& n) noexcept { return as<TernaryNode>(n); }
 
 // One block of exactly the node's size: the only allocation a new node makes. The arguments are
 // built before the block is taken and the constructors do not throw, so the block cannot leak.
@@ -229,7 +229,7 @@ template <class Node, class... Args>
 // the two does not matter).
 [[nodiscard]] inline bool joinableLeaves(const RopeNode& a, const RopeNode& b) {
   if (a.kind != NodeKind::Leaf || b.kind != NodeKind::Leaf) return false;
-  const Leaf& x = static_cast<const Leaf&>(a);
-  const Leaf& y = static_cast<const Leaf&>(b);
+  const Leaf& x = asLeaf(a);
+  const Leaf& y = asLeaf(b);
   return fitsInLeaf(x.text.length(), y.text.length(), x.lineBreaks.count(), y.lineBreaks.count());
 }

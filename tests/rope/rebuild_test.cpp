@@ -66,9 +66,10 @@ Rebuilt rebuildAt(Step step, const NodeRef& sibling, InsertOutcome outcome, Node
   const Text plus = text("+");
   const LineBreaks none;
   const ProbedInsertion<NoRopeProbe> ins{{plus, none, InsertedChars, InsertedEntries}, {}};
-  if (step == Step::AfterLeft) rebuildAfterLeft(at, ins, r);
-  if (step == Step::AfterRight) rebuildAfterRight(at, ins, r);
-  if (step == Step::Unary) rebuildUnary(at, r);
+  if (step == Step::Unary)
+    rebuildUnary(at, r);
+  else
+    rebuildAfterChild(at, ins, r);  // the table of the side `at` went
   at.dropReplaced();
   // A parent changed in place is the result, held by `parent`.
   if (r.node.isInPlace()) return {r.outcome, parent};
