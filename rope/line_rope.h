@@ -71,10 +71,8 @@ struct Landing {
 
 // Descends by the cached left counts (a position equal to `leftChars` goes right) from `root` to
 // a leaf, pushing the path onto `path`. `owned` says whether the rope alone holds the root. Any
-// position is accepted: a negative one reaches the first leaf, one beyond the end the last. Out
-// of line, like each part of the insertion below: each is a loop or a choice of its own, and
-// kept apart each keeps its values in registers.
-[[gnu::noinline]] inline Landing descend(RopeNode& root, std::int32_t position, DescentPath& path,
+// position is accepted: a negative one reaches the first leaf, one beyond the end the last.
+[[gnu::always_inline]] inline Landing descend(RopeNode& root, std::int32_t position, DescentPath& path,
                                          bool owned) {
   DescentStep* top = path.begin();
   DescentStep* limit = path.limit();
@@ -123,9 +121,9 @@ template <class Probe>
   return r.outcome == InsertOutcome::SameShape && r.node.knownAboveLeaf();
 }
 
-// The leaf's case, out of line with the copies it makes inline.
+// The leaf's case.
 template <class Probe>
-[[nodiscard, gnu::noinline, gnu::flatten]] InsertResult insertAtLeaf(
+[[nodiscard, gnu::always_inline]] inline InsertResult insertAtLeaf(
     LandingLeaf& at, std::int32_t position, const ProbedInsertion<Probe>& ins) {
   return insertIntoLeaf(at, position, ins);
 }
@@ -135,7 +133,7 @@ template <class Probe>
 // them the tests whose answer it fixes. A failure takes back what these levels changed in place,
 // and goes on.
 template <class Probe>
-[[gnu::noinline]] void rebuildSettled(DescentStep* const bottom, DescentStep* const top,
+[[gnu::always_inline]] inline void rebuildSettled(DescentStep* const bottom, DescentStep* const top,
                                       RopeNode* below, const ProbedInsertion<Probe> ins) {
   DescentStep* up = top;  // the levels [up, top) are rebuilt
   try {
@@ -156,7 +154,7 @@ template <class Probe>
 // each from the result the level below handed up. A failure takes back what the levels rebuilt
 // so far changed in place, and goes on.
 template <class Probe>
-[[gnu::noinline]] void rebuildPath(DescentStep* const bottom, DescentStep* const top,
+[[gnu::always_inline]] inline void rebuildPath(DescentStep* const bottom, DescentStep* const top,
                                    const ProbedInsertion<Probe>& ins, InsertResult& result) {
   InsertResult r = result;
   DescentStep* up = top;  // the levels [up, top) are rebuilt
