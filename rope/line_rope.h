@@ -72,8 +72,8 @@ struct Landing {
 // Descends by the cached left counts (a position equal to `leftChars` goes right) from `root` to
 // a leaf, pushing the path onto `path`. `owned` says whether the rope alone holds the root. Any
 // position is accepted: a negative one reaches the first leaf, one beyond the end the last.
-[[gnu::always_inline]] inline Landing descend(RopeNode& root, std::int32_t position, DescentPath& path,
-                                         bool owned) {
+[[gnu::always_inline]] inline Landing descend(RopeNode& root, std::int32_t position,
+                                              DescentPath& path, bool owned) {
   DescentStep* top = path.begin();
   DescentStep* limit = path.limit();
   RopeNode* at = &root;
@@ -133,8 +133,9 @@ template <class Probe>
 // them the tests whose answer it fixes. A failure takes back what these levels changed in place,
 // and goes on.
 template <class Probe>
-[[gnu::always_inline]] inline void rebuildSettled(DescentStep* const bottom, DescentStep* const top,
-                                      RopeNode* below, const ProbedInsertion<Probe> ins) {
+[[gnu::always_inline]] inline void rebuildSettled(DescentStep* const bottom,
+                                                  DescentStep* const top, RopeNode* below,
+                                                  const ProbedInsertion<Probe> ins) {
   DescentStep* up = top;  // the levels [up, top) are rebuilt
   try {
     while (up != bottom) {
@@ -154,8 +155,10 @@ template <class Probe>
 // each from the result the level below handed up. A failure takes back what the levels rebuilt
 // so far changed in place, and goes on.
 template <class Probe>
-[[gnu::always_inline]] inline void rebuildPath(DescentStep* const bottom, DescentStep* const top,
-                                   const ProbedInsertion<Probe>& ins, InsertResult& result) {
+[[gnu::always_inline]] inline void rebuildPath(DescentStep* const bottom,
+                                               DescentStep* const top,
+                                               const ProbedInsertion<Probe>& ins,
+                                               InsertResult& result) {
   InsertResult r = result;
   DescentStep* up = top;  // the levels [up, top) are rebuilt
   try {
