@@ -139,8 +139,11 @@ template <class Probe>
   DescentStep* up = top;  // the levels [up, top) are rebuilt
   try {
     while (up != bottom) {
+      DescentStep& step = up[-1];
+      // Above a node the rope alone holds, so does every node.
+      if (!step.owned()) __builtin_unreachable();
       InsertResult settled{InsertOutcome::SameShape, PathNode::inPlaceAboveLeaf(*below)};
-      rebuildStep(up[-1], ins, settled);
+      rebuildStep(step, ins, settled);
       below = &up[-1].node();
       assert(settled.node.get() == below);
       --up;
