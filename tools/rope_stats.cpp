@@ -44,8 +44,8 @@ RopeReport ropeReplayReport(std::span<const FilePatch> patches) {
   RopeCounters counters;
   LineRope rope;
   replayTrace(rope, patches, [&counters](const LineRope& current, std::int32_t position,
-                                    const Text& text, const LineBreaks& breaks) {
-    return insert(current, text, breaks, position, CountingRopeProbe{&counters});
+                                    const Text& text, const LineBreaks& textBreaks) {
+    return insert(current, text, textBreaks, position, CountingRopeProbe{&counters});
   });
   const RopeCensus census = takeCensus(rope);
   const std::vector<LeafView> leaves = ropeLeaves(rope);

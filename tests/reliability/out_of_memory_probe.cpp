@@ -58,16 +58,16 @@ int main(int argc, char** argv) {
     if (gap) {
       GapBuffer buffer = emptyGapBuffer();
       replayEditTrace(buffer, [&](const GapBuffer& b, std::int32_t position, const Text& text,
-                                  const LineBreaks& breaks) {
-        GapBuffer next = insert(b, position, text, breaks);
+                                  const LineBreaks& textBreaks) {
+        GapBuffer next = insert(b, position, text, textBreaks);
         count();
         return next;
       });
     } else {
       LineRope rope;
       replayEditTrace(rope, [&](const LineRope& r, std::int32_t position, const Text& text,
-                                const LineBreaks& breaks) {
-        LineRope next = insert(r, text, breaks, position);
+                                const LineBreaks& textBreaks) {
+        LineRope next = insert(r, text, textBreaks, position);
         count();
         return next;
       });

@@ -77,9 +77,9 @@ typename Adapter::ShapeModel replayWithModel() {
   typename Adapter::ShapeModel model = Adapter::emptyModel();
   std::int64_t made = 0;
   replayEditTrace(s, [&](typename Adapter::Structure&& structure, std::int32_t position,
-                         const Text& text, const LineBreaks& breaks) {
+                         const Text& text, const LineBreaks& textBreaks) {
     model = Adapter::insertIntoModel(model, position, std::string(text.view()));
-    auto next = Adapter::insert(std::move(structure), position, text, breaks);
+    auto next = Adapter::insert(std::move(structure), position, text, textBreaks);
     if (++made % 1000 == 0) {
       const std::string problem = Adapter::compareShape(next, model);
       EXPECT_EQ(problem, "") << "after insertion " << made - 1;
