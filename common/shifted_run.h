@@ -72,7 +72,9 @@ template <class Four, class One>
   const Lanes shifts = {shift, shift, shift, shift};
   auto four = [cut, shifts](__m128i entries) {
     const Lanes lanes = reinterpret_cast<Lanes>(entries);
-    return reinterpret_cast<__m128i>(lanes + (~goesBeforeCut(lanes, cut) & shifts));
+    Lanes before;
+    answerGoesBeforeCut(lanes, cut, before);
+    return reinterpret_cast<__m128i>(lanes + (~before & shifts));
   };
 #else
   auto four = nullptr;

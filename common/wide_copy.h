@@ -179,8 +179,10 @@ using EightLanes = std::int32_t __attribute__((vector_size(32)));
     EightLanes shifts) noexcept {
   const EightLanes eight = reinterpret_cast<EightLanes>(
       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(entries + at)));
+  EightLanes before;
+  answerGoesBeforeCut(eight, cut, before);
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at),
-                      reinterpret_cast<__m256i>(eight + (~goesBeforeCut(eight, cut) & shifts)));
+                      reinterpret_cast<__m256i>(eight + (~before & shifts)));
 }
 
 // `writeShiftedFrom` eight entries at a time, its last step overlapping the one before it.
