@@ -1,13 +1,15 @@
 // Compares a line rope with the plain model of its shape: the two trees walked in step, node
 // for node, so that every leaf is checked with its depth and the nodes above it (their kinds,
 // the side taken at each, and each `BinaryNode`'s cached counts), and every leaf's text and
-// array. The walk keeps its own stack: ropes can be thousands of levels high.
+// array. The walk keeps its own stack: ropes can be thousands of levels high. A hand-built rope
+// is copied into the model by `modelOfRope`.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "rope/rope_node.h"
@@ -127,4 +129,58 @@ inline std::string compareRopeShape(const RopeNode& root, const rope_model::Node
     }
   }
   return {};
+}
+
+// The model of an existing rope, node for node, each `BinaryNode` with the counts it caches: for
+// hand-built ropes that no run of insertions from the empty rope reaches. The walk keeps its own
+// stack; a temporary node, which never belongs in a rope, raises `rope_model::AuxConstructor`.
+inline rope_model::NodePtr modelOfRope(const RopeNode& root) {
+  struct Pending {
+    const RopeNode* node;
+    bool childrenBuilt;
+  };
+  std::vector<Pending> pending{{&root, false}};
+  std::vector<rope_model::NodePtr> built;  // finished subtrees in text order
+  auto takeBuilt = [&built] {
+    rope_model::NodePtr last = std::move(built.back());
+    built.pop_back();
+    return last;
+  };
+  while (!pending.empty()) {
+    const Pending p = pending.back();
+    pending.pop_back();
+    switch (p.node->kind) {
+      case NodeKind::Leaf: {
+        const Leaf& leaf = asLeaf(*p.node);
+        const auto entries = leaf.lineBreaks.entries();
+        built.push_back(rope_model::leaf(std::string(leaf.text.view()),
+                                         rope_model::Breaks(entries.begin(), entries.end())));
+        break;
+      }
+      case NodeKind::Binary: {
+        const BinaryNode& b = asBinary(*p.node);
+        if (!p.childrenBuilt) {  // the left subtree first, then the right, then this node
+          pending.push_back({p.node, true});
+          pending.push_back({b.right.get(), false});
+          pending.push_back({b.left.get(), false});
+          break;
+        }
+        rope_model::NodePtr right = takeBuilt();
+        rope_model::NodePtr left = takeBuilt();
+        built.push_back(rope_model::binaryWithCounts(b.leftChars, b.leftLineBreaks,
+                                                     std::move(left), std::move(right)));
+        break;
+      }
+      case NodeKind::Unary:
+        if (!p.childrenBuilt) {
+          pending.push_back({p.node, true});
+          pending.push_back({asUnary(*p.node).child.get(), false});
+          break;
+        }
+        built.push_back(rope_model::unary(takeBuilt()));
+        break;
+      default: throw rope_model::AuxConstructor();
+    }
+  }
+  return takeBuilt();
 }
