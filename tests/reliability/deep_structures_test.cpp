@@ -1,6 +1,5 @@
 // Large and deep structures: freeing a gap buffer of a million pieces and ropes of a hundred
 // thousand insertions without a stack that grows with them, and owner counts at their limit.
-#include <pthread.h>
 
 #include <gtest/gtest.h>
 
@@ -19,27 +18,10 @@
 #include "gap/gap_verify.h"
 #include "rope/line_rope.h"
 #include "rope/rope_verify.h"
+#include "tests/support/stack_of_size.h"
 
 namespace {
 
-// Runs `work` on a thread whose stack is `stackBytes` (far less than a recursion over a
-// million cells or a hundred thousand nodes would need, enough for one bounded by a tree's
-// height, sanitizer frames included) and waits for it.
-void onSmallStack(std::size_t stackBytes, std::function<void()> work) {
-  pthread_attr_t attributes;
-  ASSERT_EQ(pthread_attr_init(&attributes), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attributes, stackBytes), 0);
-  pthread_t thread;
-  auto run = [](void* argument) -> void* {
-    (*static_cast<std::function<void()>*>(argument))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attributes, run, &work), 0);
-  ASSERT_EQ(pthread_join(thread, nullptr), 0);
-  pthread_attr_destroy(&attributes);
-}
-
-constexpr std::size_t SmallStackBytes = 512 * 1024;
 
 // Seventeen line feeds: two such pieces hold 34 entries, over the join limit, so no two of them
 // are ever joined and every insertion adds a piece. All pieces share the one text and array.
@@ -61,7 +43,7 @@ TEST(DeepStructures, GapBufferOfAMillionPiecesIsFreedWithoutDeepStack) {
   EXPECT_EQ(verify(moved), "");
 
   // Each buffer's list of a million cells dies with it.
-  onSmallStack(SmallStackBytes, [&] {
+  onStackOf(SmallStackBytes, [&] {
     buffer = GapBuffer();
     moved = GapBuffer();
   });
@@ -116,7 +98,7 @@ TEST(DeepStructures, RopeOfAHundredThousandInsertionsIsFreedWithoutDeepStack) {
     std::printf("%s: %lld leaves, height %lld, shallowest leaf %lld\n", growth.name,
                 static_cast<long long>(census.leaves), static_cast<long long>(census.height),
                 static_cast<long long>(census.minLeafDepth));
-    onSmallStack(SmallStackBytes, [&] {
+    onStackOf(SmallStackBytes, [&] {
       rope = LineRope();
       older.clear();
     });
@@ -136,7 +118,7 @@ TEST(DeepStructures, RopeMadeDeepByInsertionsAtTheMiddleNeedsNoDeepStack) {
   LineRope rope;
   LineRope half;
   std::int32_t length = 0;
-  onSmallStack(SmallStackBytes, [&] {
+  onStackOf(SmallStackBytes, [&] {
     for (int i = 0; i < 4096; ++i) {
       rope = insert(rope, text, breaks, length / 2);
       length += text.length();
@@ -149,7 +131,7 @@ TEST(DeepStructures, RopeMadeDeepByInsertionsAtTheMiddleNeedsNoDeepStack) {
   EXPECT_EQ(census.height, 4097);
   EXPECT_EQ(verify(rope), "");
   EXPECT_EQ(takeCensus(half).characters, 2049 * 700);
-  onSmallStack(SmallStackBytes, [&] {
+  onStackOf(SmallStackBytes, [&] {
     rope = LineRope();
     half = LineRope();
   });

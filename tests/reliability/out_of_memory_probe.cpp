@@ -16,6 +16,7 @@
 #include "gap/gap_buffer.h"
 #include "gap/gap_insert.h"
 #include "rope/line_rope.h"
+#include "tests/support/replaced_allocation.h"
 #include "trace/replay_loop.h"
 
 namespace {
@@ -33,20 +34,13 @@ bool armed = false;
   throw std::bad_alloc();
 }
 
-void* allocate(std::size_t bytes) {
+}  // namespace
+
+void* replacedAllocate(std::size_t bytes) {
   if (armed) refuse();
   if (void* p = std::malloc(bytes == 0 ? 1 : bytes)) return p;
   throw std::bad_alloc();
 }
-
-}  // namespace
-
-void* operator new(std::size_t bytes) { return allocate(bytes); }
-void* operator new[](std::size_t bytes) { return allocate(bytes); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 int main(int argc, char** argv) {
   const bool gap = argc > 1 && std::strcmp(argv[1], "gap") == 0;

@@ -19,8 +19,9 @@
 #include "rope/line_rope.h"
 #include "rope/rope_verify.h"
 #include "tests/reliability/break_model.h"
-#include "tests/rope/rope_test_support.h"
 #include "tests/reliability/scenario.h"
+#include "tests/rope/rope_test_support.h"
+#include "tests/support/replaced_allocation.h"
 #include "trace/edit_trace.h"
 
 namespace {
@@ -28,7 +29,9 @@ namespace {
 // Allocations left before the one that fails; negative: none fails.
 std::int64_t allocationsBeforeFailure = -1;
 
-void* allocate(std::size_t bytes) {
+}  // namespace
+
+void* replacedAllocate(std::size_t bytes) {
   if (allocationsBeforeFailure == 0) {
     allocationsBeforeFailure = -1;
     throw std::bad_alloc();
@@ -37,15 +40,6 @@ void* allocate(std::size_t bytes) {
   if (void* p = std::malloc(bytes == 0 ? 1 : bytes)) return p;
   throw std::bad_alloc();
 }
-
-}  // namespace
-
-void* operator new(std::size_t bytes) { return allocate(bytes); }
-void* operator new[](std::size_t bytes) { return allocate(bytes); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
