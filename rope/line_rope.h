@@ -121,14 +121,7 @@ template <class Probe>
   return r.outcome == InsertOutcome::SameShape && r.node.knownAboveLeaf();
 }
 
-// The leaf's case.
-template <class Probe>
-[[nodiscard, gnu::always_inline]] inline InsertResult insertAtLeaf(
-    LandingLeaf& at, std::int32_t position, const ProbedInsertion<Probe>& ins) {
-  return insertIntoLeaf(at, position, ins);
-}
-
-// The levels [bottom, up) of the way up, above a result that has settled in place at the node
+// The levels [bottom, top) of the way up, above a result that has settled in place at the node
 // `below` (typically from the leaf's parent on): they take the same rows knowing so, which spares
 // them the tests whose answer it fixes. A failure takes back what these levels changed in place,
 // and goes on.
@@ -140,7 +133,7 @@ template <class Probe>
   try {
     while (up != bottom) {
       DescentStep& step = up[-1];
-      // Above a node the rope alone holds, so does every node.
+      // Every node above one that the rope alone holds is the rope's alone too.
       if (!step.owned()) __builtin_unreachable();
       InsertResult settled{InsertOutcome::SameShape, PathNode::inPlaceAboveLeaf(*below)};
       rebuildStep(step, ins, settled);
@@ -205,7 +198,7 @@ void insertInPlace(LineRope& rope, const Text& text, const LineBreaks& textBreak
   bool keptShape;
   bool rebuilt = false;
   try {
-    InsertResult r = insertAtLeaf(at, landing.position, ins);
+    InsertResult r = insertIntoLeaf(at, landing.position, ins);
     rebuildPath(path.begin(), top, ins, r);
     rebuilt = true;
     if (r.outcome == InsertOutcome::Merged && r.node.kind() == NodeKind::Unary)
