@@ -24,7 +24,8 @@ void prepare(StandardOutput output) noexcept;
 }  // namespace frame_detail
 
 // Holds a run's structure without ever destroying it: the frame ends the process with the final
-// structure still in memory, so nothing is torn down.
+// structure still in memory, so nothing is torn down. Keep it in static storage: the frame ends
+// the process after the replay's own frame is gone.
 template <class Structure>
 union KeptUntilExit {
   Structure value;

@@ -6,7 +6,9 @@
 
 int main() {
   runProgram(StandardOutput::Prepared, [] {
-    KeptUntilExit<GapBuffer> kept;
+    // Static, so that the final structure is still reachable when the frame ends the process
+    // (from a stack frame already left, a leak checker would count it lost).
+    static KeptUntilExit<GapBuffer> kept;
     // Each insertion is handed the buffer, which it turns into its successor in place.
     replayEditTrace(kept.value, [](GapBuffer&& current, std::int32_t position, const Text& text,
                                    const LineBreaks& textBreaks) {

@@ -5,7 +5,9 @@
 
 int main() {
   runProgram(StandardOutput::Untouched, [] {
-    KeptUntilExit<LineRope> kept;
+    // Static, so that the final structure is still reachable when the frame ends the process
+    // (from a stack frame already left, a leak checker would count it lost).
+    static KeptUntilExit<LineRope> kept;
     // Each insertion is handed the rope, which it turns into its successor in place.
     replayEditTrace(kept.value, [](LineRope&& rope, std::int32_t position, const Text& text,
                                    const LineBreaks& textBreaks) {
