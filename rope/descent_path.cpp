@@ -24,7 +24,6 @@ NodeRef& DescentStep::childSlot() const noexcept {
 }
 
 void DescentStep::undoChange() noexcept {
-  if (!owned()) return;
   if ((change_ & Counts) != 0) {
     BinaryNode& binary = asOwn<BinaryNode>(node());
     binary.leftChars = oldChars_;
@@ -35,6 +34,6 @@ void DescentStep::undoChange() noexcept {
 }
 
 void DescentStep::dropReplaced() noexcept {
-  if (replacedChild()) releaseNode(oldChild_);
+  if ((change_ & Child) != 0) releaseNode(oldChild_);
   change_ = None;
 }

@@ -12,9 +12,9 @@
 // one owner), so that the way up may change it in place. The three flags are kept in the low bits
 // of the node's address (nodes are at least 8-byte aligned).
 //
-// A level that the way up changed in place records what it changed, so that a failure further
-// up can put the old rope back (`undoChange`) and a success can drop what it replaced
-// (`dropReplaced`).
+// Every step starts as unchanged. A level that the way up changes in place records what it
+// changed, so that a failure anywhere in the insertion can put the old rope back (`undoChange`
+// on every step) and a success can drop what it replaced (`dropReplaced`).
 class DescentStep {
  public:
   DescentStep() noexcept = default;  // left unset: the path's room is not cleared
@@ -33,25 +33,19 @@ class DescentStep {
   // The slot of the node that holds the child on the path.
   NodeRef& childSlot() const noexcept;
 
-  // The way up records, at every level that the rope alone holds, what its row changed there:
-  // nothing (a row that builds new nodes instead), the counts, the child, or both. Levels that
-  // others hold too are never changed and record nothing.
-  void changedNothing() noexcept { change_ = None; }
   // Before a `BinaryNode`'s counts are written in place: keeps the old ones.
   void keepOldCounts(const BinaryNode& node) noexcept {
     oldChars_ = node.leftChars;
     oldLineBreaks_ = node.leftLineBreaks;
-    change_ = Counts;
+    change_ |= Counts;
   }
-  // Before the child slot takes a new node, after the counts are recorded (or nothing): keeps
-  // the old child, whose owner moves here.
+  // Before the child slot takes a new node: keeps the old child, whose owner moves here.
   void keepOldChild(NodeRef old) noexcept {
     oldChild_ = old.release();
     change_ |= Child;
   }
 
-  // Puts back what the way up changed at this level, when the insertion has failed; requires
-  // the level to have been rebuilt.
+  // Puts back what the way up changed at this level, when the insertion has failed.
   void undoChange() noexcept;
   // Drops the child this level replaced, once the insertion has succeeded.
   void dropReplaced() noexcept;
@@ -64,8 +58,7 @@ class DescentStep {
   static_assert(alignof(BinaryNode) >= 8 && alignof(UnaryNode) >= 8);
 
   DescentStep(const RopeNode* node, std::uintptr_t flags) noexcept
-      : bits_(reinterpret_cast<std::uintptr_t>(node) | flags) {}
-  bool replacedChild() const noexcept { return owned() && (change_ & Child) != 0; }
+      : bits_(reinterpret_cast<std::uintptr_t>(node) | flags), change_(None) {}
 
   static constexpr std::uint32_t None = 0;
   static constexpr std::uint32_t Counts = 1;
@@ -75,8 +68,8 @@ class DescentStep {
   std::int32_t oldChars_;
   std::int32_t oldLineBreaks_;
   RopeNode* oldChild_;
-  // None, or Counts and Child; set by the way up at a level it owns. Not a byte: a store of one
-  // may alias any object, and the way up would read every node field again after it.
+  // None, or Counts and Child. Not a byte: a store of one may alias any object, and the way up
+  // would read every node field again after it.
   std::uint32_t change_;
 };
 

@@ -123,57 +123,42 @@ template <class Probe>
 
 // The levels [bottom, top) of the way up, above a result that has settled in place at the node
 // `below` (typically from the leaf's parent on): they take the same rows knowing so, which spares
-// them the tests whose answer it fixes. A failure takes back what these levels changed in place,
-// and goes on.
+// them the tests whose answer it fixes.
 template <class Probe>
 [[gnu::always_inline]] inline void rebuildSettled(DescentStep* const bottom,
                                                   DescentStep* const top, RopeNode* below,
                                                   const ProbedInsertion<Probe> ins) {
-  DescentStep* up = top;  // the levels [up, top) are rebuilt
-  try {
-    while (up != bottom) {
-      DescentStep& step = up[-1];
-      // Every node above one that the rope alone holds is the rope's alone too.
-      if (!step.owned()) __builtin_unreachable();
-      InsertResult settled{InsertOutcome::SameShape, PathNode::inPlaceAboveLeaf(*below)};
-      rebuildStep(step, ins, settled);
-      below = &up[-1].node();
-      assert(settled.node.get() == below);
-      --up;
-    }
-  } catch (...) {
-    for (DescentStep* step = up; step != top; ++step) step->undoChange();
-    throw;
+  for (DescentStep* up = top; up != bottom; --up) {
+    DescentStep& step = up[-1];
+    // Every node above one that the rope alone holds is the rope's alone too.
+    if (!step.owned()) __builtin_unreachable();
+    InsertResult settled{InsertOutcome::SameShape, PathNode::inPlaceAboveLeaf(*below)};
+    rebuildStep(step, ins, settled);
+    below = &step.node();
+    assert(settled.node.get() == below);
   }
 }
 
 // The way back up: the nodes of steps [bottom, top) rebuilt from the top one down to `bottom`,
-// each from the result the level below handed up. A failure takes back what the levels rebuilt
-// so far changed in place, and goes on.
+// each from the result the level below handed up. A node built for a level that then fails is
+// dropped; what the levels changed in place stays recorded in their steps.
 template <class Probe>
 [[gnu::always_inline]] inline void rebuildPath(DescentStep* const bottom,
                                                DescentStep* const top,
                                                const ProbedInsertion<Probe>& ins,
                                                InsertResult& result) {
-  InsertResult r = result;
+  InsertResult r = std::exchange(result, {});
+  const BuiltNodeGuard guard(r.node);
   DescentStep* up = top;  // the levels [up, top) are rebuilt
-  try {
-    while (up != bottom && !settledInPlace(r)) {
-      rebuildStep(up[-1], ins, r);
-      --up;
-    }
-    if (up != bottom) {
-      rebuildSettled(bottom, up, &up->node(), ins);
-      r = {InsertOutcome::SameShape, PathNode::inPlaceAboveLeaf(bottom->node())};
-      up = bottom;
-    }
-  } catch (...) {
-    r.node.dropBuilt();  // a node built for the level that failed
-    result = {};
-    for (DescentStep* step = up; step != top; ++step) step->undoChange();
-    throw;
+  while (up != bottom && !settledInPlace(r)) {
+    rebuildStep(up[-1], ins, r);
+    --up;
   }
-  result = r;
+  if (up != bottom) {
+    rebuildSettled(bottom, up, &up->node(), ins);
+    r = {InsertOutcome::SameShape, PathNode::inPlaceAboveLeaf(bottom->node())};
+  }
+  result = std::exchange(r, {});
 }
 
 }  // namespace rope_detail
@@ -196,11 +181,9 @@ void insertInPlace(LineRope& rope, const Text& text, const LineBreaks& textBreak
   DescentStep* const top = landing.top;
   LandingLeaf at{*landing.leaf, landing.owned, {}};
   bool keptShape;
-  bool rebuilt = false;
   try {
     InsertResult r = insertIntoLeaf(at, landing.position, ins);
     rebuildPath(path.begin(), top, ins, r);
-    rebuilt = true;
     if (r.outcome == InsertOutcome::Merged && r.node.kind() == NodeKind::Unary)
       probe.mergedUnaryAtRoot();
     keptShape = r.outcome == InsertOutcome::SameShape;
@@ -209,8 +192,8 @@ void insertInPlace(LineRope& rope, const Text& text, const LineBreaks& textBreak
   } catch (...) {
     // A node built below has a parent or was dropped where the failure came: the leaf's case
     // fails before it hands a node up, and the way up and `resolveRoot` drop what they hold.
-    if (rebuilt)
-      for (DescentStep* step = path.begin(); step != top; ++step) step->undoChange();
+    // Every step records what was changed at it, nothing where the failure came first.
+    for (DescentStep* step = path.begin(); step != top; ++step) step->undoChange();
     at.undoChange();
     throw;
   }

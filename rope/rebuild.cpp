@@ -193,12 +193,10 @@ InsertResult afterRightRows(DescentStep& step, InsertResult& r) {
   return {Merged, std::exchange(r.node, {})};
 }
 
-// A table's rows for a result they own until they hand its node on; the level records that it
-// changed nothing until a row keeps its node.
+// A table's rows for a result they own until they hand its node on.
 template <InsertResult (*Rows)(DescentStep&, InsertResult&)>
 InsertResult rebuildOwning(DescentStep& step, InsertResult r) {
   const BuiltNodeGuard guard(r.node);
-  if (step.owned()) step.changedNothing();
   return Rows(step, r);
 }
 

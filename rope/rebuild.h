@@ -94,14 +94,12 @@ inline void rebuildUnary(DescentStep& step, InsertResult& r);
 //   SameShape  r
 [[nodiscard]] inline PathNode resolveRoot(InsertResult r);
 
+namespace rebuild_detail {
 // The rows of a `Split` or `Merged` result, out of line: they are rare. Each owns the node it is
 // handed until it hands it on.
-namespace rebuild_detail {
 [[nodiscard]] NodeRef absorbBelowUnary(NodeRef temporary);
 [[nodiscard]] PathNode resolveChangedRoot(InsertResult r);
-}  // namespace rebuild_detail
 
-namespace rebuild_detail {
 // The child slot of the path's node at `step`, which the rope alone holds, takes `r` in place of
 // its old child, which `step` keeps until the insertion has succeeded; `r` becomes that node. A
 // node changed in place is already in the slot.
@@ -133,7 +131,6 @@ namespace rebuild_detail {
 
 [[gnu::always_inline]] inline void keepUnary(DescentStep& step, PathNode& r) {
   if (step.owned()) [[likely]] {
-    step.changedNothing();
     rebuild_detail::putChild(step, r);
     return;
   }
@@ -158,7 +155,6 @@ template <class Probe>
   const bool right = step.wentRight();
   const RopeNode& sibling = right ? *node.left : *node.right;
   if (!r.node.knownAboveLeaf() && joinableLeaves(*r.node, sibling)) [[unlikely]] {
-    if (step.owned()) step.changedNothing();
     if (right)
       ins.probe.joinAfterRight();
     else
@@ -195,7 +191,6 @@ template <class Probe>
 [[gnu::always_inline]] inline void rebuildUnary(DescentStep& step, InsertResult& r) {
   using enum InsertOutcome;
   if (r.outcome == Split && r.node->isTemporary()) [[unlikely]] {
-    if (step.owned()) step.changedNothing();
     r = {Split, rebuild_detail::absorbBelowUnary(r.node.take())};
     return;
   }

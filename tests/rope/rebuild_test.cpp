@@ -44,15 +44,9 @@ NodeRef parentOf(Step step, const NodeRef& sibling, const PathNode& r) {
                               sibling);
 }
 
-// What a level handed up, held.
-struct Rebuilt {
-  InsertOutcome outcome;
-  NodeRef node;
-};
-
 // One row of `step`, from `r`, at a parent that is built new, or changed in place when the rope
 // alone holds it (`owned`); the result the level hands up.
-Rebuilt rebuildAt(Step step, const NodeRef& sibling, InsertOutcome outcome, NodeRef child,
+HeldResult rebuildAt(Step step, const NodeRef& sibling, InsertOutcome outcome, NodeRef child,
                   bool owned) {
   InsertResult r{outcome, std::move(child)};
   if (step == Step::Root) {
@@ -73,7 +67,7 @@ Rebuilt rebuildAt(Step step, const NodeRef& sibling, InsertOutcome outcome, Node
   at.dropReplaced();
   // A parent changed in place is the result, held by `parent`.
   if (r.node.isInPlace()) return {r.outcome, parent};
-  return {r.outcome, r.node.take()};
+  return held(r);
 }
 
 }  // namespace
@@ -167,7 +161,7 @@ TEST(Rebuild, EveryRowOfEveryTable) {
   for (const bool owned : {false, true}) {
     for (RebuildRow& r : rows) {
       SCOPED_TRACE(std::string(r.rule) + (owned ? ", in place" : ", built new"));
-      const Rebuilt got = rebuildAt(r.step, r.sibling, r.childOutcome, r.r, owned);
+      const HeldResult got = rebuildAt(r.step, r.sibling, r.childOutcome, r.r, owned);
       EXPECT_EQ(got.outcome, r.expectedOutcome);
       EXPECT_EQ(describeShape(*got.node, r.style), r.expectedShape);
       // Every permanent result keeps the rope's invariants, its cached counts above all.
@@ -183,7 +177,7 @@ TEST(Rebuild, KeptNodesAreTheVeryNodes) {
   {
     const NodeRef unaryT1 = U(leaf("a"));
     const NodeRef right = B(B(leaf("w"), leaf("x")), B(leaf("y"), leaf("z")));
-    const Rebuilt got =
+    const HeldResult got =
         rebuildAt(Step::AfterLeft, right, InsertOutcome::Merged, U(unaryT1), false);
     const BinaryNode& front = asBinary(*asBinary(*got.node).left);
     EXPECT_EQ(front.left.get(), unaryT1.get());
@@ -192,7 +186,7 @@ TEST(Rebuild, KeptNodesAreTheVeryNodes) {
   {
     const NodeRef unaryT = U(leaf("t"));
     const NodeRef left = B(B(leaf("a"), leaf("b")), B(leaf("c"), leaf("d")));
-    const Rebuilt got =
+    const HeldResult got =
         rebuildAt(Step::AfterRight, left, InsertOutcome::Merged, U(unaryT), false);
     const BinaryNode& back = asBinary(*asBinary(*got.node).right);
     EXPECT_EQ(back.right.get(), unaryT.get());
