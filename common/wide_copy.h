@@ -10,11 +10,6 @@
 // the plain one. Only the source files that define such functions include this header.
 #pragma once
 
-// The eight-lane vectors below reach `goesBeforeCut` (common/break_cut.h) only inlined into
-// functions built for AVX2, so they never cross a call whose ABI GCC's -Wpsabi note is about.
-// GCC gives that note at the template, so it is silenced before the template is first seen.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
