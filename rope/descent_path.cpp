@@ -23,17 +23,7 @@ NodeRef& DescentStep::childSlot() const noexcept {
   return wentRight() ? binary.right : binary.left;
 }
 
-void DescentStep::undoChange() noexcept {
-  if ((change_ & Counts) != 0) {
-    BinaryNode& binary = asOwn<BinaryNode>(node());
-    binary.leftChars = oldChars_;
-    binary.leftLineBreaks = oldLineBreaks_;
-  }
-  if ((change_ & Child) != 0) childSlot() = NodeRef::adopt(oldChild_);  // drops the new child
-  change_ = None;
-}
-
-void DescentStep::dropReplaced() noexcept {
-  if ((change_ & Child) != 0) releaseNode(oldChild_);
-  change_ = None;
+void DescentStep::undoChild() noexcept {
+  if (oldChild_ != nullptr) childSlot() = NodeRef::adopt(oldChild_);  // drops the new child
+  oldChild_ = nullptr;
 }

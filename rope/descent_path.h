@@ -1,5 +1,5 @@
 // The nodes an insertion's descent passed, kept for the way back up, which rebuilds them in the
-// reverse order; and, for each node the way up changed in place, what it held before.
+// reverse order; and, for each node whose child the way up replaced in place, the old child.
 #pragma once
 
 #include <cstddef>
@@ -9,12 +9,13 @@
 
 // One level of the path: the node, whether it is a `UnaryNode`, at a `BinaryNode` whether the
 // descent went right, and whether the rope alone holds the node (it and every node above it have
-// one owner), so that the way up may change it in place. The three flags are kept in the low bits
-// of the node's address (nodes are at least 8-byte aligned).
+// one owner), so that the insertion may change it in place. The three flags are kept in the low
+// bits of the node's address (nodes are at least 8-byte aligned).
 //
-// Every step starts as unchanged. A level that the way up changes in place records what it
-// changed, so that a failure anywhere in the insertion can put the old rope back (`undoChange`
-// on every step) and a success can drop what it replaced (`dropReplaced`).
+// The levels that the way up takes start a record (`startRebuild`) of the child they replace in
+// place, so that a failure anywhere in the insertion can put the old child back (`undoChild`) and
+// a success can drop it (`dropReplaced`). The levels it never reaches keep their child as it is
+// and record nothing; what the descent writes into a node is undone by the descent's own rule.
 class DescentStep {
  public:
   DescentStep() noexcept = default;  // left unset: the path's room is not cleared
@@ -33,22 +34,19 @@ class DescentStep {
   // The slot of the node that holds the child on the path.
   NodeRef& childSlot() const noexcept;
 
-  // Before a `BinaryNode`'s counts are written in place: keeps the old ones.
-  void keepOldCounts(const BinaryNode& node) noexcept {
-    oldChars_ = node.leftChars;
-    oldLineBreaks_ = node.leftLineBreaks;
-    change_ |= Counts;
-  }
+  // Before the way up rebuilds this level: nothing replaced yet.
+  void startRebuild() noexcept { oldChild_ = nullptr; }
   // Before the child slot takes a new node: keeps the old child, whose owner moves here.
-  void keepOldChild(NodeRef old) noexcept {
-    oldChild_ = old.release();
-    change_ |= Child;
-  }
+  void keepOldChild(NodeRef old) noexcept { oldChild_ = old.release(); }
 
-  // Puts back what the way up changed at this level, when the insertion has failed.
-  void undoChange() noexcept;
+  // Puts back the child the way up replaced at this level, when the insertion has failed.
+  void undoChild() noexcept;
   // Drops the child this level replaced, once the insertion has succeeded.
-  void dropReplaced() noexcept;
+  void dropReplaced() noexcept {
+    if (oldChild_ != nullptr) [[unlikely]]
+      releaseNode(oldChild_);
+    oldChild_ = nullptr;
+  }
 
  private:
   static constexpr std::uintptr_t WentRight = 1;
@@ -58,19 +56,10 @@ class DescentStep {
   static_assert(alignof(BinaryNode) >= 8 && alignof(UnaryNode) >= 8);
 
   DescentStep(const RopeNode* node, std::uintptr_t flags) noexcept
-      : bits_(reinterpret_cast<std::uintptr_t>(node) | flags), change_(None) {}
-
-  static constexpr std::uint32_t None = 0;
-  static constexpr std::uint32_t Counts = 1;
-  static constexpr std::uint32_t Child = 2;
+      : bits_(reinterpret_cast<std::uintptr_t>(node) | flags) {}
 
   std::uintptr_t bits_;
-  std::int32_t oldChars_;
-  std::int32_t oldLineBreaks_;
-  RopeNode* oldChild_;
-  // None, or Counts and Child. Not a byte: a store of one may alias any object, and the way up
-  // would read every node field again after it.
-  std::uint32_t change_;
+  RopeNode* oldChild_;  // from `startRebuild` on: the child replaced, or null
 };
 
 // Room for the steps of one descent: `InlineSteps` levels in place, more on the heap when a

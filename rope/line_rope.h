@@ -12,16 +12,19 @@
 // beside a first insertion that did not fit into it).
 //
 // An insertion is one pass: it descends by the cached counts to a leaf, takes the leaf's case
-// and rebuilds every node of the path on the way back up, by the tables of rebuild.h. It is
+// and rebuilds the nodes of the path on the way back up, by the tables of rebuild.h. It is
 // copy-on-write: a node that the rope alone holds (it and every node above it have one owner) is
 // changed in place where the rule keeps it, and everything else is built new beside the old
-// rope, which keeps it. So `insert` of a rope that another version shares builds a new path
+// rope, which keeps it. The counts a kept node caches do not depend on the row that keeps it, so
+// the descent writes them into the nodes the rope alone holds, and the way up ends where its
+// result has settled in place (rebuild.h). So `insert` of a rope that another version shares builds a new path
 // beside it, and the programs' `rope = insert(std::move(rope), ...)` changes the path in place;
 // the nodes are the same either way.
 #pragma once
 
 #include <cassert>
 #include <cstdint>
+#include <new>
 #include <utility>
 
 #include "common/checked.h"
@@ -69,37 +72,70 @@ struct Landing {
   bool owned;
 };
 
-// Descends by the cached left counts (a position equal to `leftChars` goes right) from `root` to
-// a leaf, pushing the path onto `path`. `owned` says whether the rope alone holds the root. Any
-// position is accepted: a negative one reaches the first leaf, one beyond the end the last.
-[[gnu::always_inline]] inline Landing descend(RopeNode& root, std::int32_t position,
-                                              DescentPath& path, bool owned) {
-  DescentStep* top = path.begin();
-  DescentStep* limit = path.limit();
-  RopeNode* at = &root;
+// Takes back the counts the descent wrote into the nodes of steps [bottom, top).
+inline void undoDescent(DescentStep* bottom, DescentStep* top, const Insertion& ins) noexcept {
+  for (DescentStep* step = bottom; step != top; ++step)
+    if (step->owned() && !step->unary())
+      restoreLeftCounts(asOwn<BinaryNode>(step->node()), step->wentRight(), ins);
+}
+
+// The descent's tie rule at a `BinaryNode`: a position below `leftChars` goes left, any other
+// right, relative to the right subtree. Returns whether it goes right.
+[[gnu::always_inline]] inline bool goesRight(const BinaryNode& node, std::int32_t& position) {
+  const bool right = !(position < node.leftChars);
+  if (right) position = checkedSub(position, node.leftChars);
+  return right;
+}
+
+// The descent from `at` down to a leaf, pushing each level at `top` (`limit` ends the room): the
+// rope alone holds every node on the way while `Owned`, which ends at the first node that others
+// hold too, whence the rest is a descent with `Owned` false. Into each `BinaryNode` that the rope
+// alone holds it writes the counts it will cache after the insertion (`writeLeftCountsAfter`).
+template <bool Owned>
+[[gnu::always_inline]] inline Landing descendFrom(RopeNode* at, std::int32_t position,
+                                                  DescentPath& path, DescentStep*& top,
+                                                  DescentStep* limit, const Insertion& ins) {
   for (;;) {
+    if (Owned && at->owners != 1) [[unlikely]]
+      return descendFrom<false>(at, position, path, top, limit, ins);
     const NodeKind kind = at->kind;
-    owned = owned & (at->owners == 1);
     if (top == limit) [[unlikely]] {
       top = path.grow(top);
       limit = path.limit();
     }
     if (kind == NodeKind::Binary) {
       BinaryNode& binary = asOwn<BinaryNode>(*at);
-      const bool right = !(position < binary.leftChars);
-      if (right) position = checkedSub(position, binary.leftChars);
-      *top++ = DescentStep(binary, right, owned);
+      const bool right = goesRight(binary, position);
+      if (Owned) writeLeftCountsAfter(binary, right, ins);
+      ::new (static_cast<void*>(top++)) DescentStep(binary, right, Owned);
       at = const_cast<RopeNode*>(right ? binary.right.get() : binary.left.get());
       continue;
     }
     if (kind == NodeKind::Unary) {
-      *top++ = DescentStep(asUnary(*at), owned);
+      ::new (static_cast<void*>(top++)) DescentStep(asUnary(*at), Owned);
       at = const_cast<RopeNode*>(asUnary(*at).child.get());
       continue;
     }
     if (kind != NodeKind::Leaf) [[unlikely]]
       raiseAuxConstructor();
-    return {&asOwn<Leaf>(*at), top, position, owned};
+    return {&asOwn<Leaf>(*at), top, position, Owned};
+  }
+}
+
+// Descends by the cached left counts (`goesRight`) from `root` to a leaf, pushing the path onto
+// `path`; `owned` says whether the rope alone holds the root. Any position is accepted: a negative one reaches the
+// first leaf, one beyond the end the last. A failure takes back the counts written before it
+// leaves.
+[[gnu::always_inline]] inline Landing descend(RopeNode& root, std::int32_t position,
+                                              DescentPath& path, bool owned,
+                                              const Insertion& ins) {
+  DescentStep* top = path.begin();
+  try {
+    if (!owned) return descendFrom<false>(&root, position, path, top, path.limit(), ins);
+    return descendFrom<true>(&root, position, path, top, path.limit(), ins);
+  } catch (...) {
+    undoDescent(path.begin(), top, ins);
+    throw;
   }
 }
 
@@ -116,48 +152,28 @@ template <class Probe>
 
 // Whether `r` is a `SameShape` node of the path changed in place above the leaf. Such a result
 // stays so up to the root: no level joins it (a join needs a leaf), and every level keeps its
-// node in place, since the node below it is the rope's alone, and so then is every node above.
+// node in place, since the node below it is the rope's alone, and so then is every node above,
+// with the counts the descent has written into it. So the levels above it change nothing.
 [[nodiscard]] inline bool settledInPlace(const InsertResult& r) noexcept {
   return r.outcome == InsertOutcome::SameShape && r.node.knownAboveLeaf();
 }
 
-// The levels [bottom, top) of the way up, above a result that has settled in place at the node
-// `below` (typically from the leaf's parent on): they take the same rows knowing so, which spares
-// them the tests whose answer it fixes.
+// The way back up: the nodes of steps [bottom, top) rebuilt from the top one down, each from the
+// result the level below handed up, until the result has settled in place; `up` is moved down
+// over the levels taken, which record what they replace. A node built for a level that then fails
+// is dropped.
 template <class Probe>
-[[gnu::always_inline]] inline void rebuildSettled(DescentStep* const bottom,
-                                                  DescentStep* const top, RopeNode* below,
-                                                  const ProbedInsertion<Probe> ins) {
-  for (DescentStep* up = top; up != bottom; --up) {
-    DescentStep& step = up[-1];
-    // Every node above one that the rope alone holds is the rope's alone too.
-    if (!step.owned()) __builtin_unreachable();
-    InsertResult settled{InsertOutcome::SameShape, PathNode::inPlaceAboveLeaf(*below)};
-    rebuildStep(step, ins, settled);
-    below = &step.node();
-    assert(settled.node.get() == below);
-  }
-}
-
-// The way back up: the nodes of steps [bottom, top) rebuilt from the top one down to `bottom`,
-// each from the result the level below handed up. A node built for a level that then fails is
-// dropped; what the levels changed in place stays recorded in their steps.
-template <class Probe>
-[[gnu::always_inline]] inline void rebuildPath(DescentStep* const bottom,
-                                               DescentStep* const top,
+[[gnu::always_inline]] inline void rebuildPath(DescentStep* const bottom, DescentStep*& up,
                                                const ProbedInsertion<Probe>& ins,
                                                InsertResult& result) {
   InsertResult r = std::exchange(result, {});
   const BuiltNodeGuard guard(r.node);
-  DescentStep* up = top;  // the levels [up, top) are rebuilt
   while (up != bottom && !settledInPlace(r)) {
-    rebuildStep(up[-1], ins, r);
     --up;
+    up->startRebuild();
+    rebuildStep(*up, ins, r);
   }
-  if (up != bottom) {
-    rebuildSettled(bottom, up, &up->node(), ins);
-    r = {InsertOutcome::SameShape, PathNode::inPlaceAboveLeaf(bottom->node())};
-  }
+  if (up != bottom) r = {InsertOutcome::SameShape, PathNode::inPlaceAboveLeaf(bottom->node())};
   result = std::exchange(r, {});
 }
 
@@ -177,30 +193,27 @@ void insertInPlace(LineRope& rope, const Text& text, const LineBreaks& textBreak
   NodeRef& rootSlot = RootSlot::of(rope);
   RopeNode& root = const_cast<RopeNode&>(*rootSlot);
   DescentPath path;
-  const Landing landing = descend(root, position, path, true);
+  const Landing landing = descend(root, position, path, true, ins);
+  DescentStep* const bottom = path.begin();
   DescentStep* const top = landing.top;
+  DescentStep* up = top;  // the levels [up, top) are those the way up has taken
   LandingLeaf at{*landing.leaf, landing.owned, {}};
-  bool keptShape;
   try {
     InsertResult r = insertIntoLeaf(at, landing.position, ins);
-    rebuildPath(path.begin(), top, ins, r);
+    rebuildPath(bottom, up, ins, r);
     if (r.outcome == InsertOutcome::Merged && r.node.kind() == NodeKind::Unary)
       probe.mergedUnaryAtRoot();
-    keptShape = r.outcome == InsertOutcome::SameShape;
     PathNode newRoot = resolveRoot(std::exchange(r, {}));
     if (!newRoot.isInPlace()) rootSlot = newRoot.take();
   } catch (...) {
     // A node built below has a parent or was dropped where the failure came: the leaf's case
     // fails before it hands a node up, and the way up and `resolveRoot` drop what they hold.
-    // Every step records what was changed at it, nothing where the failure came first.
-    for (DescentStep* step = path.begin(); step != top; ++step) step->undoChange();
+    for (DescentStep* step = up; step != top; ++step) step->undoChild();
+    undoDescent(bottom, top, ins);
     at.undoChange();
     throw;
   }
-  // A leaf changed in place whose path kept its shape changed every level in place and
-  // replaced no child; otherwise the children replaced go now.
-  if (!(keptShape && at.changed)) [[unlikely]]
-    for (DescentStep* step = path.begin(); step != top; ++step) step->dropReplaced();
+  for (DescentStep* step = up; step != top; ++step) step->dropReplaced();
 }
 
 // The rope with `text` (non-empty, with its array `textBreaks`) inserted before `position`.

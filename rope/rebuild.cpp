@@ -81,8 +81,7 @@ NodeRef binaryOfTernary(NodeRef ternary) {
 // holds it, the counts measured either way.
 void keepBinaryMeasured(DescentStep& step, PathNode& r) {
   const RopeNode& left = step.wentRight() ? *asBinary(step.node()).left : *r;
-  const RopeMeasure counts = measure(left);
-  keepBinary(step, counts.chars, counts.lineBreaks, r);
+  keepBinary(step, measure(left), r);
 }
 
 // The rows of `rebuildAfterLeft`; `r` hands on its node.

@@ -13,10 +13,19 @@
 // Where a row's result keeps the path's node with only its counts and its child on the path
 // renewed (<r, right>, B(r, right), B(left, r), U(r)), that node is reused in place when the
 // rope alone holds it (`keepBinary`, `keepUnary`); otherwise, and for every other row, new nodes
-// are built. Each row tests, measures and allocates before it changes a node in place, and
-// records the change in its step, so a failure further up can take it back.
+// are built.
+//
+// The counts such a kept node caches are those of its left subtree after the insertion, whichever
+// of these rows keeps it (`leftCountsAfter`): the rows that measure find what the inserted text
+// adds to the old ones. So the descent writes them into every node that the rope alone holds as
+// it passes it, and the rows reuse them; a row that measures still measures. A result that has
+// settled in place (`SameShape`, a node of the path above the leaf) then changes nothing above
+// it, and the way up ends there. Each row tests, measures and allocates before it changes a node
+// in place, and records the child it replaces in its step, so a failure further up can take it
+// back.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <utility>
 
@@ -30,11 +39,25 @@
 // Leaf(text of a ++ text of b, array of a ++ (array of b + length of a's text)).
 [[nodiscard]] NodeRef joinLeaves(const Leaf& a, const Leaf& b);
 
-// The path's node at `step` with the counts given and `r` as its child on the path: the node
-// itself where the rope alone holds it, a new one sharing its other child otherwise. Requires
-// the counts to be those of the new left subtree.
-// `r` becomes the node kept.
-inline void keepBinary(DescentStep& step, std::int32_t chars, std::int32_t breaks, PathNode& r);
+// The counts of the left subtree of the path's `BinaryNode` `node` once the insertion has
+// passed it: after a left child those of the old left subtree raised by the inserted text's (the
+// subtree gained exactly its characters and entries: not measured), after a right child the
+// measure of `left`, as B(left, r) measures it.
+[[nodiscard]] inline RopeMeasure leftCountsAfter(const BinaryNode& node, bool wentRight,
+                                                 const Insertion& ins);
+// Writes `leftCountsAfter` into `node`, which the rope alone holds, as the descent passes it.
+inline void writeLeftCountsAfter(BinaryNode& node, bool wentRight, const Insertion& ins);
+// Takes back what `writeLeftCountsAfter` wrote into `node`, when the insertion fails:
+// after a left child the inserted text's counts; after a right child nothing, since the measure
+// of a subtree that the insertion does not change is its cached count.
+inline void restoreLeftCounts(BinaryNode& node, bool wentRight, const Insertion& ins) noexcept;
+
+// The path's node at `step` with `r` as its child on the path and `counts`, those of the new left
+// subtree: the node itself where the rope alone holds it (the descent has already written these
+// counts into it), a new one sharing its other child otherwise. `r` becomes the node kept.
+inline void keepBinary(DescentStep& step, RopeMeasure counts, PathNode& r);
+// The same with `leftCountsAfter`, which for the node itself the descent has already found.
+inline void keepBinaryOnPath(DescentStep& step, const Insertion& ins, PathNode& r);
 // The path's `UnaryNode` at `step` with `r` as its child, the same way.
 inline void keepUnary(DescentStep& step, PathNode& r);
 
@@ -113,20 +136,47 @@ namespace rebuild_detail {
 }
 }  // namespace rebuild_detail
 
-[[gnu::always_inline]] inline void keepBinary(DescentStep& step, std::int32_t chars,
-                                              std::int32_t breaks, PathNode& r) {
-  BinaryNode& node = asOwn<BinaryNode>(step.node());
+[[gnu::always_inline]] inline RopeMeasure leftCountsAfter(const BinaryNode& node, bool wentRight,
+                                                          const Insertion& ins) {
+  if (wentRight) return measure(*node.left);
+  return {checkedAdd(node.leftChars, ins.chars), checkedAdd(node.leftLineBreaks, ins.entries)};
+}
+
+[[gnu::always_inline]] inline void writeLeftCountsAfter(BinaryNode& node, bool wentRight,
+                                                       const Insertion& ins) {
+  const RopeMeasure counts = leftCountsAfter(node, wentRight, ins);
+  node.leftChars = counts.chars;
+  node.leftLineBreaks = counts.lineBreaks;
+}
+
+inline void restoreLeftCounts(BinaryNode& node, bool wentRight, const Insertion& ins) noexcept {
+  if (wentRight) return;
+  node.leftChars -= ins.chars;
+  node.leftLineBreaks -= ins.entries;
+}
+
+[[gnu::always_inline]] inline void keepBinary(DescentStep& step, RopeMeasure counts,
+                                              PathNode& r) {
+  const BinaryNode& node = asBinary(step.node());
   if (step.owned()) [[likely]] {
-    step.keepOldCounts(node);
-    node.leftChars = chars;
-    node.leftLineBreaks = breaks;
+    assert(node.leftChars == counts.chars && node.leftLineBreaks == counts.lineBreaks);
     rebuild_detail::putChild(step, r);
     return;
   }
   if (step.wentRight())
-    r = PathNode::built(makeBinaryWithCounts(chars, breaks, node.left, r.take()));
+    r = PathNode::built(makeBinaryWithCounts(counts.chars, counts.lineBreaks, node.left, r.take()));
   else
-    r = PathNode::built(makeBinaryWithCounts(chars, breaks, r.take(), node.right));
+    r = PathNode::built(
+        makeBinaryWithCounts(counts.chars, counts.lineBreaks, r.take(), node.right));
+}
+
+[[gnu::always_inline]] inline void keepBinaryOnPath(DescentStep& step, const Insertion& ins,
+                                                    PathNode& r) {
+  if (step.owned()) [[likely]] {
+    rebuild_detail::putChild(step, r);
+    return;
+  }
+  keepBinary(step, leftCountsAfter(asBinary(step.node()), step.wentRight(), ins), r);
 }
 
 [[gnu::always_inline]] inline void keepUnary(DescentStep& step, PathNode& r) {
@@ -144,9 +194,8 @@ namespace rebuild_detail {
 //   - r and its sibling both leaves that fit together: joined (`left` before `right`), and the
 //     result is `Merged`. A join needs leaves, so a result known to be above a leaf is not
 //     tested;
-//   - otherwise, after a left child <r, right> with the counts raised by the inserted text (the
-//     left subtree gained exactly its characters and entries: not measured), after a right
-//     child B(left, r) (`left` measured as B measures it; its counts are the old node's).
+//   - otherwise, after a left child <r, right>, after a right child B(left, r), with the counts
+//     of `leftCountsAfter`.
 template <class Probe>
 [[gnu::always_inline]] inline void sameShapeAfterChild(DescentStep& step,
                                                        const ProbedInsertion<Probe>& ins,
@@ -166,13 +215,7 @@ template <class Probe>
     r = {InsertOutcome::Merged, joined};
     return;
   }
-  if (right) {
-    const RopeMeasure counts = measure(*node.left);
-    keepBinary(step, counts.chars, counts.lineBreaks, r.node);
-    return;
-  }
-  keepBinary(step, checkedAdd(node.leftChars, ins.chars),
-             checkedAdd(node.leftLineBreaks, ins.entries), r.node);
+  keepBinaryOnPath(step, ins, r.node);
 }
 }  // namespace rebuild_detail
 

@@ -54,12 +54,16 @@ HeldResult rebuildAt(Step step, const NodeRef& sibling, InsertOutcome outcome, N
     return {outcome, root.take()};  // reports no outcome
   }
   const NodeRef parent = parentOf(step, sibling, r.node);
-  DescentStep at = step == Step::Unary
-                       ? DescentStep(asUnary(*parent), owned)
-                       : DescentStep(asBinary(*parent), step == Step::AfterRight, owned);
   const Text plus = text("+");
   const LineBreaks none;
   const ProbedInsertion<NoRopeProbe> ins{{plus, none, InsertedChars, InsertedEntries}, {}};
+  DescentStep at = step == Step::Unary
+                       ? DescentStep(asUnary(*parent), owned)
+                       : DescentStep(asBinary(*parent), step == Step::AfterRight, owned);
+  // The descent has written the counts into a node that the rope alone holds.
+  if (owned && step != Step::Unary)
+    writeLeftCountsAfter(asOwn<BinaryNode>(at.node()), at.wentRight(), ins);
+  at.startRebuild();
   if (step == Step::Unary)
     rebuildUnary(at, r);
   else

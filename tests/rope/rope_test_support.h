@@ -51,10 +51,11 @@ inline HeldResult resultAtRoot(const LineRope& rope, std::int32_t position, cons
   const ProbedInsertion<NoRopeProbe> ins{{t, breaks, t.length(), breaks.count()}, {}};
   DescentPath path;
   const rope_detail::Landing landing =
-      rope_detail::descend(const_cast<RopeNode&>(*rope.root()), position, path, false);
+      rope_detail::descend(const_cast<RopeNode&>(*rope.root()), position, path, false, ins);
   LandingLeaf at{*landing.leaf, false};
   InsertResult r = insertIntoLeaf(at, landing.position, ins);
-  rope_detail::rebuildPath(path.begin(), landing.top, ins, r);
+  DescentStep* up = landing.top;
+  rope_detail::rebuildPath(path.begin(), up, ins, r);
   return held(r);
 }
 
