@@ -116,8 +116,13 @@ template <class Word>
 [[gnu::target("avx2"), gnu::always_inline]] inline void copyWide(char* to, const char* from,
                                                                   std::size_t n) noexcept {
   if (n >= 128) {
-    for (std::size_t i = 0; i + 128 <= n; i += 128) moveFourVectors(to + i, from + i);
-    moveFourVectors(to + n - 128, from + n - 128);
+    // The steps counted by one negative index up to the last step, which leaves the loop by the
+    // sign of the addition that moves it.
+    char* const lastTo = to + n - 128;
+    const char* const lastFrom = from + n - 128;
+    for (std::ptrdiff_t i = -static_cast<std::ptrdiff_t>(n - 128); i < 0; i += 128)
+      moveFourVectors(lastTo + i, lastFrom + i);
+    moveFourVectors(lastTo, lastFrom);
     return;
   }
   if (n >= 64) {

@@ -158,23 +158,27 @@ template <class Probe>
   return r.outcome == InsertOutcome::SameShape && r.node.knownAboveLeaf();
 }
 
-// The way back up: the nodes of steps [bottom, top) rebuilt from the top one down, each from the
-// result the level below handed up, until the result has settled in place; `up` is moved down
-// over the levels taken, which record what they replace. A node built for a level that then fails
-// is dropped.
+// The way back up: the nodes of the steps below `up` rebuilt from the top one down to `bottom`,
+// each from the result the level below handed up, until the result has settled in place; `up` is
+// moved down over the levels taken, which record what they replace. Returns whether it settled:
+// then the root is the old one, changed in place, and `result` is left empty. Otherwise `result`
+// is what the insertion into the root reports. A node built for a level that then fails is
+// dropped.
 template <class Probe>
-[[gnu::always_inline]] inline void rebuildPath(DescentStep* const bottom, DescentStep*& up,
-                                               const ProbedInsertion<Probe>& ins,
-                                               InsertResult& result) {
+[[nodiscard, gnu::always_inline]] inline bool rebuildPath(DescentStep* const bottom,
+                                                          DescentStep*& up,
+                                                          const ProbedInsertion<Probe>& ins,
+                                                          InsertResult& result) {
   InsertResult r = std::exchange(result, {});
   const BuiltNodeGuard guard(r.node);
-  while (up != bottom && !settledInPlace(r)) {
+  while (up != bottom) {
+    if (settledInPlace(r)) return true;
     --up;
     up->startRebuild();
     rebuildStep(*up, ins, r);
   }
-  if (up != bottom) r = {InsertOutcome::SameShape, PathNode::inPlaceAboveLeaf(bottom->node())};
   result = std::exchange(r, {});
+  return false;
 }
 
 }  // namespace rope_detail
@@ -200,11 +204,12 @@ void insertInPlace(LineRope& rope, const Text& text, const LineBreaks& textBreak
   LandingLeaf at{*landing.leaf, landing.owned, {}};
   try {
     InsertResult r = insertIntoLeaf(at, landing.position, ins);
-    rebuildPath(bottom, up, ins, r);
-    if (r.outcome == InsertOutcome::Merged && r.node.kind() == NodeKind::Unary)
-      probe.mergedUnaryAtRoot();
-    PathNode newRoot = resolveRoot(std::exchange(r, {}));
-    if (!newRoot.isInPlace()) rootSlot = newRoot.take();
+    if (!rebuildPath(bottom, up, ins, r)) {
+      if (r.outcome == InsertOutcome::Merged && r.node.kind() == NodeKind::Unary)
+        probe.mergedUnaryAtRoot();
+      PathNode newRoot = resolveRoot(std::exchange(r, {}));
+      if (!newRoot.isInPlace()) rootSlot = newRoot.take();
+    }
   } catch (...) {
     // A node built below has a parent or was dropped where the failure came: the leaf's case
     // fails before it hands a node up, and the way up and `resolveRoot` drop what they hold.

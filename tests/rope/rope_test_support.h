@@ -1,6 +1,7 @@
 // Small builders for hand-made trees and insertions in the rope tests.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -55,7 +56,9 @@ inline HeldResult resultAtRoot(const LineRope& rope, std::int32_t position, cons
   LandingLeaf at{*landing.leaf, false};
   InsertResult r = insertIntoLeaf(at, landing.position, ins);
   DescentStep* up = landing.top;
-  rope_detail::rebuildPath(path.begin(), up, ins, r);
+  const bool settled = rope_detail::rebuildPath(path.begin(), up, ins, r);
+  assert(!settled);  // nothing is changed in place
+  (void)settled;
   return held(r);
 }
 
