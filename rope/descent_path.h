@@ -10,7 +10,8 @@
 // One level of the path: the node, whether it is a `UnaryNode`, at a `BinaryNode` whether the
 // descent went right, and whether the rope alone holds the node (it and every node above it have
 // one owner), so that the insertion may change it in place. The three flags are kept in the low
-// bits of the node's address (nodes are at least 8-byte aligned).
+// bits of the node's address (nodes are at least 8-byte aligned), each set for the rarer case, so
+// that the common step, left at a node the rope alone holds, is the address itself.
 //
 // The levels that the way up takes start a record (`startRebuild`) of the child they replace in
 // place, so that a failure anywhere in the insertion can put the old child back (`undoChild`) and
@@ -21,15 +22,15 @@ class DescentStep {
   DescentStep() noexcept = default;  // left unset: the path's room is not cleared
   // At a `BinaryNode`.
   DescentStep(const BinaryNode& node, bool wentRight, bool owned) noexcept
-      : DescentStep(&node, (wentRight ? WentRight : 0) | (owned ? Owned : 0)) {}
+      : DescentStep(&node, (wentRight ? WentRight : 0) | (owned ? 0 : Shared)) {}
   // At a `UnaryNode`.
   DescentStep(const UnaryNode& node, bool owned) noexcept
-      : DescentStep(&node, Unary | (owned ? Owned : 0)) {}
+      : DescentStep(&node, Unary | (owned ? 0 : Shared)) {}
 
   RopeNode& node() const noexcept { return *reinterpret_cast<RopeNode*>(bits_ & ~Flags); }
   bool unary() const noexcept { return (bits_ & Unary) != 0; }
   bool wentRight() const noexcept { return (bits_ & WentRight) != 0; }
-  bool owned() const noexcept { return (bits_ & Owned) != 0; }
+  bool owned() const noexcept { return (bits_ & Shared) == 0; }
 
   // The slot of the node that holds the child on the path.
   NodeRef& childSlot() const noexcept;
@@ -50,9 +51,9 @@ class DescentStep {
 
  private:
   static constexpr std::uintptr_t WentRight = 1;
-  static constexpr std::uintptr_t Owned = 2;
+  static constexpr std::uintptr_t Shared = 2;  // others hold the node too
   static constexpr std::uintptr_t Unary = 4;
-  static constexpr std::uintptr_t Flags = WentRight | Owned | Unary;
+  static constexpr std::uintptr_t Flags = WentRight | Shared | Unary;
   static_assert(alignof(BinaryNode) >= 8 && alignof(UnaryNode) >= 8);
 
   DescentStep(const RopeNode* node, std::uintptr_t flags) noexcept

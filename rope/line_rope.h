@@ -170,14 +170,18 @@ template <class Probe>
                                                           const ProbedInsertion<Probe>& ins,
                                                           InsertResult& result) {
   InsertResult r = std::exchange(result, {});
-  const BuiltNodeGuard guard(r.node);
-  while (up != bottom) {
-    if (settledInPlace(r)) return true;
-    --up;
-    up->startRebuild();
-    rebuildStep(*up, ins, r);
+  try {
+    while (up != bottom) {
+      if (settledInPlace(r)) return true;
+      --up;
+      up->startRebuild();
+      rebuildStep(*up, ins, r);
+    }
+  } catch (...) {
+    r.node.dropBuilt();
+    throw;
   }
-  result = std::exchange(r, {});
+  result = r;
   return false;
 }
 
