@@ -95,15 +95,16 @@ template <bool Owned>
 [[gnu::always_inline]] inline Landing descendFrom(RopeNode* at, std::int32_t position,
                                                   DescentPath& path, DescentStep*& top,
                                                   DescentStep* limit, const Insertion& ins) {
+  const std::uint64_t soleBinary = soleOwnerHeaderWord(NodeKind::Binary);
   for (;;) {
-    if (Owned && at->owners != 1) [[unlikely]]
+    const std::uint64_t header = headerWord(*at);
+    if (Owned && header != soleBinary && at->owners != 1) [[unlikely]]
       return descendFrom<false>(at, position, path, top, limit, ins);
-    const NodeKind kind = at->kind;
     if (top == limit) [[unlikely]] {
       top = path.grow(top);
       limit = path.limit();
     }
-    if (kind == NodeKind::Binary) {
+    if (Owned ? header == soleBinary : at->kind == NodeKind::Binary) {
       BinaryNode& binary = asOwn<BinaryNode>(*at);
       const bool right = goesRight(binary, position);
       if (Owned) writeLeftCountsAfter(binary, right, ins);
@@ -111,6 +112,7 @@ template <bool Owned>
       at = const_cast<RopeNode*>(right ? binary.right.get() : binary.left.get());
       continue;
     }
+    const NodeKind kind = at->kind;
     if (kind == NodeKind::Unary) {
       ::new (static_cast<void*>(top++)) DescentStep(asUnary(*at), Owned);
       at = const_cast<RopeNode*>(asUnary(*at).child.get());

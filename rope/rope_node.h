@@ -20,6 +20,7 @@
 #include <cassert>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -36,13 +37,27 @@ inline constexpr std::int32_t LeafBreakLimit = 128;
 
 enum class NodeKind : std::uint8_t { Leaf, Binary, Unary, LeafPair, Ternary };
 
-// The header every node starts with: its owner count (plain, not atomic: one thread) and kind.
+// The header every node starts with: its owner count (plain, not atomic: one thread) and kind,
+// the rest of its word zero, so that the whole word says both (`headerWord`).
 struct RopeNode : OwnerCount {
   NodeKind kind;
+  std::uint8_t restOfHeader[3] = {};  // zero: part of `headerWord`
 
   explicit RopeNode(NodeKind k) noexcept : OwnerCount{1}, kind(k) {}
   bool isTemporary() const noexcept { return kind >= NodeKind::LeafPair; }
 };
+
+// The node's header as one word, and the word of a node of `kind` that has one owner: one
+// comparison tells a descent that the rope alone holds a `BinaryNode` (nearly every level).
+[[nodiscard]] inline std::uint64_t headerWord(const RopeNode& node) noexcept {
+  std::uint64_t word;
+  std::memcpy(&word, &node, sizeof word);
+  return word;
+}
+[[nodiscard]] inline std::uint64_t soleOwnerHeaderWord(NodeKind kind) noexcept {
+  const RopeNode header(kind);
+  return headerWord(header);
+}
 
 // Frees a node whose last owner has left, and whatever only it referred to. The recursion into
 // the children is bounded by the height of the tree.
