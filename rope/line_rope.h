@@ -17,9 +17,9 @@
 // changed in place where the rule keeps it, and everything else is built new beside the old
 // rope, which keeps it. The counts a kept node caches do not depend on the row that keeps it, so
 // the descent writes them into the nodes the rope alone holds, and the way up ends where its
-// result has settled in place (rebuild.h). So `insert` of a rope that another version shares builds a new path
-// beside it, and the programs' `rope = insert(std::move(rope), ...)` changes the path in place;
-// the nodes are the same either way.
+// result has settled in place (rebuild.h). So `insert` of a rope that another version shares
+// builds a new path beside it, and the programs' `rope = insert(std::move(rope), ...)` changes
+// the path in place; the nodes are the same either way.
 #pragma once
 
 #include <cassert>
@@ -125,9 +125,9 @@ template <bool Owned>
 }
 
 // Descends by the cached left counts (`goesRight`) from `root` to a leaf, pushing the path onto
-// `path`; `owned` says whether the rope alone holds the root. Any position is accepted: a negative one reaches the
-// first leaf, one beyond the end the last. A failure takes back the counts written before it
-// leaves.
+// `path`; `owned` says whether the rope alone holds the root. Any position is accepted: a
+// negative one reaches the first leaf, one beyond the end the last. A failure takes back the
+// counts written before it leaves.
 [[gnu::always_inline]] inline Landing descend(RopeNode& root, std::int32_t position,
                                               DescentPath& path, bool owned,
                                               const Insertion& ins) {
@@ -193,7 +193,8 @@ template <class Probe>
 // before `position`, the rules taken going to `probe`. Nodes that the rope alone holds are
 // changed in place where the rules keep them; all else is built new, and whatever the new rope
 // no longer needs is dropped once the insertion has succeeded. A failure anywhere leaves the
-// rope as it was: each level records what it changed in place, and the failure takes it back.
+// rope as it was: the counts the descent wrote are taken back, each level the way up took puts
+// back the child it replaced, and the leaf its old text and array.
 // `text` and `textBreaks` must be held by someone besides `rope`.
 template <class Probe = NoRopeProbe>
 void insertInPlace(LineRope& rope, const Text& text, const LineBreaks& textBreaks,

@@ -178,3 +178,21 @@ TEST(RopeAllocationFailure, RestructuringAboveLevelsChangedInPlaceTakesThemBack)
   EXPECT_EQ(texts(rope.root()), R"(B(B("axbcd", "e"), B("f", "g")))");
   EXPECT_EQ(verify(rope), "");
 }
+
+// A descent deeper than the room the path keeps in place, so that the path grows after the
+// descent has raised the counts of every level above: a failure of that growth, or of any
+// allocation after it, must take all of them back.
+TEST(RopeAllocationFailure, DescentDeeperThanThePathsInlineRoom) {
+  if (!plainHeap()) GTEST_SKIP() << "blocks come from the free lists in this build";
+  using namespace rope_test;
+  NodeRef chain = leaf("ab");
+  for (std::size_t level = 0; level < 2 * DescentPath::InlineSteps; ++level)
+    chain = B(std::move(chain), leaf("c"));
+  LineRope rope(std::move(chain));
+  ASSERT_EQ(verify(rope), "");
+  const Text x = text("x");
+  // The growth of the path, then the joined leaf's text and array.
+  EXPECT_GE(insertFailingEachAllocation(rope, 1, x, lineBreaksOf(x), "the deep descent"), 3);
+  EXPECT_EQ(ropeText(rope).substr(0, 4), "axbc");
+  EXPECT_EQ(verify(rope), "");
+}
