@@ -147,7 +147,7 @@ template <class Probe>
                                                const ProbedInsertion<Probe>& ins,
                                                InsertResult& r) {
   if (step.unary())
-    rebuildUnary(step, r);
+    rebuildUnary(step, ins, r);
   else
     rebuildAfterChild(step, ins, r);
 }
@@ -211,10 +211,14 @@ void insertInPlace(LineRope& rope, const Text& text, const LineBreaks& textBreak
   LandingLeaf at{*landing.leaf, landing.owned, {}};
   try {
     InsertResult r = insertIntoLeaf(at, landing.position, ins);
-    if (!rebuildPath(bottom, up, ins, r)) {
-      if (r.outcome == InsertOutcome::Merged && r.node.kind() == NodeKind::Unary)
-        probe.mergedUnaryAtRoot();
-      PathNode newRoot = resolveRoot(std::exchange(r, {}));
+    if (rebuildPath(bottom, up, ins, r)) {
+      // The levels above take the `SameShape` rows, which change nothing there.
+      for (DescentStep* step = up; step != bottom;) probe.row(settledRow(*--step));
+      probe.row(RebuildRow::RootSameShape);
+    } else {
+      RebuildRow row;
+      PathNode newRoot = resolveRoot(std::exchange(r, {}), row);
+      probe.row(row);
       if (!newRoot.isInPlace()) rootSlot = newRoot.take();
     }
   } catch (...) {

@@ -84,26 +84,31 @@ void keepBinaryMeasured(DescentStep& step, PathNode& r) {
   keepBinary(step, measure(left), r);
 }
 
-// The rows of `rebuildAfterLeft`; `r` hands on its node.
-InsertResult afterLeftRows(DescentStep& step, InsertResult& r) {
+// The rows of `rebuildAfterLeft`; `r` hands on its node, `row` is the row taken.
+InsertResult afterLeftRows(DescentStep& step, InsertResult& r, RebuildRow& row) {
+  using enum RebuildRow;
   const BinaryNode& node = asBinary(step.node());
   const NodeRef& right = node.right;
   if (r.outcome == Split) {
     if (r.node.kind() == NodeKind::LeafPair) {
+      row = LeftSplitPair;
       TwoLeaves pair = leavesOfPair(r.node.take());
       return {Split, makeTernary(std::move(pair.first), std::move(pair.second), right)};
     }
     if (r.node.kind() == NodeKind::Ternary) {
       ThreeNodes t = takeTernary(r.node.take());
       if (isUnary(*right)) {
+        row = LeftSplitTernaryBesideUnary;
         NodeRef front = makeBinary(std::move(t.first), std::move(t.second));
         NodeRef back = makeBinary(std::move(t.third), asUnary(*right).child);
         return {Split, makeBinary(std::move(front), std::move(back))};
       }
+      row = LeftSplitTernary;
       NodeRef front = makeBinary(std::move(t.first), std::move(t.second));
       NodeRef middle = makeUnary(std::move(t.third));
       return {Split, makeTernary(std::move(front), std::move(middle), right)};
     }
+    row = LeftSplitPermanent;
     keepBinaryMeasured(step, r.node);
     return {Split, std::exchange(r.node, {})};
   }
@@ -111,12 +116,14 @@ InsertResult afterLeftRows(DescentStep& step, InsertResult& r) {
   if (isUnaryOfUnary(*r.node) && isBinary(*right)) {
     const BinaryNode& rb = asBinary(*right);
     if (isUnary(*rb.left) && isBinary(*rb.right)) {
+      row = LeftMergedBesideUnaryBinary;
       NodeRef t1 = takeChild(takeChild(r.node.take()));
       NodeRef inner = makeBinary(std::move(t1), asUnary(*rb.left).child);
       NodeRef outer = makeBinary(std::move(inner), rb.right);
       return {Merged, makeUnary(std::move(outer))};
     }
     if (isBinary(*rb.left) && isUnary(*rb.right)) {
+      row = LeftMergedBesideBinaryUnary;
       const BinaryNode& x = asBinary(*rb.left);
       NodeRef t1 = takeChild(takeChild(r.node.take()));
       NodeRef front = makeBinary(std::move(t1), x.left);
@@ -125,6 +132,7 @@ InsertResult afterLeftRows(DescentStep& step, InsertResult& r) {
       return {Merged, makeUnary(std::move(outer))};
     }
     if (isBinary(*rb.left) && isBinary(*rb.right)) {
+      row = LeftMergedBesideBinaryBinary;
       NodeRef unaryT1 = takeChild(r.node.take());  // kept as it is
       NodeRef front = makeBinary(std::move(unaryT1), rb.left);
       NodeRef back = makeUnary(rb.right);
@@ -132,33 +140,40 @@ InsertResult afterLeftRows(DescentStep& step, InsertResult& r) {
     }
   }
   if (isUnary(*r.node) && isUnary(*right)) {
+    row = LeftMergedBesideUnary;
     NodeRef x = takeChild(r.node.take());
     NodeRef inner = makeBinary(std::move(x), asUnary(*right).child);
     return {Merged, makeUnary(std::move(inner))};
   }
+  row = LeftMerged;
   keepBinaryMeasured(step, r.node);
   return {Merged, std::exchange(r.node, {})};
 }
 
-// The rows of `rebuildAfterRight`; `r` hands on its node.
-InsertResult afterRightRows(DescentStep& step, InsertResult& r) {
+// The rows of `rebuildAfterRight`; `r` hands on its node, `row` is the row taken.
+InsertResult afterRightRows(DescentStep& step, InsertResult& r, RebuildRow& row) {
+  using enum RebuildRow;
   const NodeRef& left = asBinary(step.node()).left;
   if (r.outcome == Split) {
     if (r.node.kind() == NodeKind::LeafPair) {
+      row = RightSplitPair;
       TwoLeaves pair = leavesOfPair(r.node.take());
       return {Split, makeTernary(left, std::move(pair.first), std::move(pair.second))};
     }
     if (r.node.kind() == NodeKind::Ternary) {
       ThreeNodes t = takeTernary(r.node.take());
       if (isUnary(*left)) {
+        row = RightSplitTernaryBesideUnary;
         NodeRef front = makeBinary(asUnary(*left).child, std::move(t.first));
         NodeRef back = makeBinary(std::move(t.second), std::move(t.third));
         return {Split, makeBinary(std::move(front), std::move(back))};
       }
+      row = RightSplitTernary;
       NodeRef middle = makeUnary(std::move(t.first));
       NodeRef back = makeBinary(std::move(t.second), std::move(t.third));
       return {Split, makeTernary(left, std::move(middle), std::move(back))};
     }
+    row = RightSplitPermanent;
     keepBinaryMeasured(step, r.node);
     return {Split, std::exchange(r.node, {})};
   }
@@ -166,12 +181,14 @@ InsertResult afterRightRows(DescentStep& step, InsertResult& r) {
   if (isBinary(*left) && isUnaryOfUnary(*r.node)) {
     const BinaryNode& lb = asBinary(*left);
     if (isBinary(*lb.left) && isBinary(*lb.right)) {
+      row = RightMergedBesideBinaryBinary;
       NodeRef unaryT = takeChild(r.node.take());  // kept as it is
       NodeRef front = makeUnary(lb.left);
       NodeRef back = makeBinary(lb.right, std::move(unaryT));
       return {Merged, makeBinary(std::move(front), std::move(back))};
     }
     if (isBinary(*lb.left) && isUnary(*lb.right)) {
+      row = RightMergedBesideBinaryUnary;
       NodeRef t3 = takeChild(takeChild(r.node.take()));
       NodeRef back = makeBinary(asUnary(*lb.right).child, std::move(t3));
       // `left` caches the counts of t1, the new node's own left subtree.
@@ -180,6 +197,7 @@ InsertResult afterRightRows(DescentStep& step, InsertResult& r) {
       return {Merged, makeUnary(std::move(inner))};
     }
     if (isUnary(*lb.left) && isBinary(*lb.right)) {
+      row = RightMergedBesideUnaryBinary;
       const BinaryNode& y = asBinary(*lb.right);
       NodeRef t4 = takeChild(takeChild(r.node.take()));
       NodeRef front = makeBinary(asUnary(*lb.left).child, y.left);
@@ -188,25 +206,26 @@ InsertResult afterRightRows(DescentStep& step, InsertResult& r) {
       return {Merged, makeUnary(std::move(outer))};
     }
   }
+  row = RightMerged;
   keepBinaryMeasured(step, r.node);
   return {Merged, std::exchange(r.node, {})};
 }
 
 // A table's rows for a result they own until they hand its node on.
-template <InsertResult (*Rows)(DescentStep&, InsertResult&)>
-InsertResult rebuildOwning(DescentStep& step, InsertResult r) {
+template <InsertResult (*Rows)(DescentStep&, InsertResult&, RebuildRow&)>
+InsertResult rebuildOwning(DescentStep& step, InsertResult r, RebuildRow& row) {
   const BuiltNodeGuard guard(r.node);
-  return Rows(step, r);
+  return Rows(step, r, row);
 }
 
 }  // namespace
 
-InsertResult rebuildAfterLeft(DescentStep& step, InsertResult r) {
-  return rebuildOwning<afterLeftRows>(step, r);
+InsertResult rebuildAfterLeft(DescentStep& step, InsertResult r, RebuildRow& row) {
+  return rebuildOwning<afterLeftRows>(step, r, row);
 }
 
-InsertResult rebuildAfterRight(DescentStep& step, InsertResult r) {
-  return rebuildOwning<afterRightRows>(step, r);
+InsertResult rebuildAfterRight(DescentStep& step, InsertResult r, RebuildRow& row) {
+  return rebuildOwning<afterRightRows>(step, r, row);
 }
 
 NodeRef joinLeaves(const Leaf& a, const Leaf& b) {
@@ -218,17 +237,28 @@ NodeRef joinLeaves(const Leaf& a, const Leaf& b) {
 
 namespace rebuild_detail {
 
-NodeRef absorbBelowUnary(NodeRef temporary) {
-  if (temporary.kind() == NodeKind::LeafPair) return binaryOfPair(std::move(temporary));
+NodeRef absorbBelowUnary(NodeRef temporary, bool& pair) {
+  pair = temporary.kind() == NodeKind::LeafPair;
+  if (pair) return binaryOfPair(std::move(temporary));
   return binaryOfTernary(std::move(temporary));
 }
 
 // `resolveRoot` for a `Split` or `Merged` result.
-PathNode resolveChangedRoot(InsertResult r) {
+PathNode resolveChangedRoot(InsertResult r, RebuildRow& row) {
+  using enum RebuildRow;
   const BuiltNodeGuard guard(r.node);
-  if (r.outcome == Merged && isUnary(*r.node)) return PathNode::built(takeChild(r.node.take()));
-  if (r.outcome == Split && r.node->isTemporary())
-    return PathNode::built(absorbBelowUnary(r.node.take()));
+  if (r.outcome == Merged) {
+    row = isUnary(*r.node) ? RootMergedUnary : RootMerged;
+    if (row == RootMergedUnary) return PathNode::built(takeChild(r.node.take()));
+    return std::exchange(r.node, {});
+  }
+  if (r.node->isTemporary()) {
+    bool pair;
+    PathNode absorbed = PathNode::built(absorbBelowUnary(r.node.take(), pair));
+    row = pair ? RootSplitPair : RootSplitTernary;
+    return absorbed;
+  }
+  row = RootSplitPermanent;
   return std::exchange(r.node, {});
 }
 

@@ -35,6 +35,7 @@
 #include "rope/insertion.h"
 #include "rope/measure.h"
 #include "rope/rope_node.h"
+#include "rope/rope_probe.h"
 
 // Leaf(text of a ++ text of b, array of a ++ (array of b + length of a's text)).
 [[nodiscard]] NodeRef joinLeaves(const Leaf& a, const Leaf& b);
@@ -84,8 +85,9 @@ inline void rebuildAfterChild(DescentStep& step, const ProbedInsertion<Probe>& i
 //                                                               (U(t1) is r's own child)
 //   Merged     r = U(x), right = U(y)                Merged, U(B(x, y))
 //   Merged     otherwise                             Merged, B(r, right)
-// The `Split` and `Merged` rows; the function owns the node it is handed until it hands it on.
-[[nodiscard]] InsertResult rebuildAfterLeft(DescentStep& step, InsertResult r);
+// The `Split` and `Merged` rows; the function owns the node it is handed until it hands it on,
+// and says in `row` which row it took.
+[[nodiscard]] InsertResult rebuildAfterLeft(DescentStep& step, InsertResult r, RebuildRow& row);
 
 // For the path's `BinaryNode` at `step`, with subtree `left`, whose `right` was replaced by r.
 // In order:
@@ -102,26 +104,35 @@ inline void rebuildAfterChild(DescentStep& step, const ProbedInsertion<Probe>& i
 //   Merged     left = <U(t1), <t2, t3>>, r = U(U(t4))           Merged, U(B(B(t1, t2), B(t3, t4)))
 //   Merged     otherwise                             Merged, B(left, r)
 // The `Split` and `Merged` rows, as `rebuildAfterLeft`.
-[[nodiscard]] InsertResult rebuildAfterRight(DescentStep& step, InsertResult r);
+[[nodiscard]] InsertResult rebuildAfterRight(DescentStep& step, InsertResult r, RebuildRow& row);
 
 // For the path's `UnaryNode` at `step`, whose child was replaced by r:
 //   SameShape or Merged   the same outcome, U(r)
 //   Split  r = LeafPair(1, 2)     Split, <Leaf 1, Leaf 2> with the counts of piece 1
 //   Split  r = Ternary(x, y, z)   Split, B(B(x, y), U(z))
 //   Split  r permanent            Split, U(r)
-inline void rebuildUnary(DescentStep& step, InsertResult& r);
+template <class Probe>
+inline void rebuildUnary(DescentStep& step, const ProbedInsertion<Probe>& ins, InsertResult& r);
 
 // The new root from what the insertion into the old root reported:
 //   Merged  r = U(x): x (the rope loses its unary top); otherwise r
 //   Split   r = LeafPair: as in rebuildUnary; r = Ternary(x, y, z): B(B(x, y), U(z)); else r
 //   SameShape  r
-[[nodiscard]] inline PathNode resolveRoot(InsertResult r);
+// `row` is the row taken.
+[[nodiscard]] inline PathNode resolveRoot(InsertResult r, RebuildRow& row);
+
+// The row that a level takes above a result settled in place: the `SameShape` row of its table.
+[[nodiscard]] inline RebuildRow settledRow(const DescentStep& step) noexcept {
+  if (step.unary()) return RebuildRow::UnaryKeep;
+  return step.wentRight() ? RebuildRow::RightSameShape : RebuildRow::LeftSameShape;
+}
 
 namespace rebuild_detail {
 // The rows of a `Split` or `Merged` result, out of line: they are rare. Each owns the node it is
 // handed until it hands it on.
-[[nodiscard]] NodeRef absorbBelowUnary(NodeRef temporary);
-[[nodiscard]] PathNode resolveChangedRoot(InsertResult r);
+// `pair` says whether the temporary node was a `LeafPair` (otherwise a `TernaryNode`).
+[[nodiscard]] NodeRef absorbBelowUnary(NodeRef temporary, bool& pair);
+[[nodiscard]] PathNode resolveChangedRoot(InsertResult r, RebuildRow& row);
 
 // The child slot of the path's node at `step`, which the rope alone holds, takes `r` in place of
 // its old child, which `step` keeps until the insertion has succeeded; `r` becomes that node. A
@@ -204,10 +215,7 @@ template <class Probe>
   const bool right = step.wentRight();
   const RopeNode& sibling = right ? *node.left : *node.right;
   if (!r.node.knownAboveLeaf() && joinableLeaves(*r.node, sibling)) [[unlikely]] {
-    if (right)
-      ins.probe.joinAfterRight();
-    else
-      ins.probe.joinAfterLeft();
+    ins.probe.row(right ? RebuildRow::RightJoin : RebuildRow::LeftJoin);
     const Leaf& first = asLeaf(right ? sibling : *r.node);
     const Leaf& second = asLeaf(right ? *r.node : sibling);
     const PathNode joined = PathNode::built(joinLeaves(first, second));
@@ -215,6 +223,7 @@ template <class Probe>
     r = {InsertOutcome::Merged, joined};
     return;
   }
+  ins.probe.row(right ? RebuildRow::RightSameShape : RebuildRow::LeftSameShape);
   keepBinaryOnPath(step, ins, r.node);
 }
 }  // namespace rebuild_detail
@@ -228,20 +237,31 @@ template <class Probe>
     return;
   }
   const InsertResult changed = std::exchange(r, {});
-  r = step.wentRight() ? rebuildAfterRight(step, changed) : rebuildAfterLeft(step, changed);
+  RebuildRow row;
+  r = step.wentRight() ? rebuildAfterRight(step, changed, row)
+                       : rebuildAfterLeft(step, changed, row);
+  ins.probe.row(row);
 }
 
-[[gnu::always_inline]] inline void rebuildUnary(DescentStep& step, InsertResult& r) {
+template <class Probe>
+[[gnu::always_inline]] inline void rebuildUnary(DescentStep& step,
+                                                const ProbedInsertion<Probe>& ins,
+                                                InsertResult& r) {
   using enum InsertOutcome;
   if (r.outcome == Split && r.node->isTemporary()) [[unlikely]] {
-    r = {Split, rebuild_detail::absorbBelowUnary(r.node.take())};
+    bool pair;
+    r = {Split, rebuild_detail::absorbBelowUnary(r.node.take(), pair)};
+    ins.probe.row(pair ? RebuildRow::UnarySplitPair : RebuildRow::UnarySplitTernary);
     return;
   }
+  ins.probe.row(r.outcome == Split ? RebuildRow::UnarySplitPermanent : RebuildRow::UnaryKeep);
   keepUnary(step, r.node);
 }
 
-[[gnu::always_inline]] inline PathNode resolveRoot(InsertResult r) {
-  if (r.outcome == InsertOutcome::SameShape) [[likely]]
+[[gnu::always_inline]] inline PathNode resolveRoot(InsertResult r, RebuildRow& row) {
+  if (r.outcome == InsertOutcome::SameShape) [[likely]] {
+    row = RebuildRow::RootSameShape;
     return r.node;
-  return rebuild_detail::resolveChangedRoot(r);
+  }
+  return rebuild_detail::resolveChangedRoot(r, row);
 }

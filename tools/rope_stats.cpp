@@ -85,11 +85,11 @@ RopeReport ropeReplayReport(std::span<const FilePatch> patches) {
       leafCaseFigures(counters),
       StatsNode::makeGroup(
           "joins", "sibling leaves joined",
-          {StatsNode::makeInteger("after_left", "after a left child", counters.joinsAfterLeft),
-           StatsNode::makeInteger("after_right", "after a right child", counters.joinsAfterRight)}),
+          {StatsNode::makeInteger("after_left", "after a left child", counters.joinsAfterLeft()),
+           StatsNode::makeInteger("after_right", "after a right child", counters.joinsAfterRight())}),
       StatsNode::makeInteger("merged_unary_at_root",
                              "Merged results at the root that were a UnaryNode",
-                             counters.mergedUnaryAtRoot),
+                             counters.mergedUnaryAtRoot()),
       tableOnly(StatsNode::makeInteger(
           "last_leaf_empty", "the last leaf is the empty leaf (1 = yes)", lastLeafEmpty ? 1 : 0)),
       StatsNode::makeString("leaves_sha256", "fingerprint of the leaves (SHA-256)",

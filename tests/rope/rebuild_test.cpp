@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,9 @@ namespace {
 
 enum class Step { AfterLeft, AfterRight, Unary, Root };
 
-struct RebuildRow {
+struct TableRow {
   const char* rule;
+  RebuildRow taken;  // the row the probe must hear
   Step step;
   NodeRef sibling;  // `right` after a left child, `left` after a right child; unused otherwise
   InsertOutcome childOutcome;
@@ -45,18 +47,21 @@ NodeRef parentOf(Step step, const NodeRef& sibling, const PathNode& r) {
 }
 
 // One row of `step`, from `r`, at a parent that is built new, or changed in place when the rope
-// alone holds it (`owned`); the result the level hands up.
+// alone holds it (`owned`); the result the level hands up, the row taken counted in `counters`.
 HeldResult rebuildAt(Step step, const NodeRef& sibling, InsertOutcome outcome, NodeRef child,
-                  bool owned) {
+                     bool owned, RopeCounters& counters) {
   InsertResult r{outcome, std::move(child)};
   if (step == Step::Root) {
-    PathNode root = resolveRoot(r);
+    RebuildRow row;
+    PathNode root = resolveRoot(r, row);
+    CountingRopeProbe{&counters}.row(row);
     return {outcome, root.take()};  // reports no outcome
   }
   const NodeRef parent = parentOf(step, sibling, r.node);
   const Text plus = text("+");
   const LineBreaks none;
-  const ProbedInsertion<NoRopeProbe> ins{{plus, none, InsertedChars, InsertedEntries}, {}};
+  const ProbedInsertion<CountingRopeProbe> ins{{plus, none, InsertedChars, InsertedEntries},
+                                               {&counters}};
   DescentStep at = step == Step::Unary
                        ? DescentStep(asUnary(*parent), owned)
                        : DescentStep(asBinary(*parent), step == Step::AfterRight, owned);
@@ -65,7 +70,7 @@ HeldResult rebuildAt(Step step, const NodeRef& sibling, InsertOutcome outcome, N
     writeLeftCountsAfter(asOwn<BinaryNode>(at.node()), at.wentRight(), ins);
   at.startRebuild();
   if (step == Step::Unary)
-    rebuildUnary(at, r);
+    rebuildUnary(at, ins, r);
   else
     rebuildAfterChild(at, ins, r);  // the table of the side `at` went
   at.dropReplaced();
@@ -79,93 +84,97 @@ HeldResult rebuildAt(Step step, const NodeRef& sibling, InsertOutcome outcome, N
 TEST(Rebuild, EveryRowOfEveryTable) {
   using enum Step;
   using enum InsertOutcome;
-  std::vector<RebuildRow> rows;
-  auto row = [&](const char* rule, Step step, NodeRef sibling, InsertOutcome in, NodeRef r,
-                 InsertOutcome out, std::string shape, ShapeStyle style = ShapeStyle::Texts) {
+  std::vector<TableRow> rows;
+  auto row = [&](const char* rule, RebuildRow taken, Step step, NodeRef sibling, InsertOutcome in,
+                 NodeRef r, InsertOutcome out, std::string shape,
+                 ShapeStyle style = ShapeStyle::Texts) {
     rows.push_back(
-        {rule, step, std::move(sibling), in, std::move(r), out, std::move(shape), style});
+        {rule, taken, step, std::move(sibling), in, std::move(r), out, std::move(shape), style});
   };
   const NodeRef none;
   // rebuildAfterLeft
-  row("L SameShape, two leaves that fit: joined", AfterLeft, leaf("cd"), SameShape, leaf("a+b"),
+  row("L SameShape, two leaves that fit: joined", RebuildRow::LeftJoin, AfterLeft, leaf("cd"), SameShape, leaf("a+b"),
       Merged, R"("a+bcd")");
-  row("L SameShape, right not a leaf", AfterLeft, B(leaf("c"), leaf("d")), SameShape, leaf("a+\n"),
+  row("L SameShape, right not a leaf", RebuildRow::LeftSameShape, AfterLeft, B(leaf("c"), leaf("d")), SameShape, leaf("a+\n"),
       SameShape, R"(B("a+\n", B("c", "d")))");
-  row("L SameShape, two leaves too long together", AfterLeft, leaf(std::string(1000, 'c')),
+  row("L SameShape, two leaves too long together", RebuildRow::LeftSameShape, AfterLeft, leaf(std::string(1000, 'c')),
       SameShape, leaf(std::string(30, 'a') + "+"), SameShape, "B[31/0](leaf(31/0), leaf(1000/0))",
       ShapeStyle::Counts);
-  row("L Split, a LeafPair", AfterLeft, leaf("c"), Split, pair("a", "b"), Split,
+  row("L Split, a LeafPair", RebuildRow::LeftSplitPair, AfterLeft, leaf("c"), Split, pair("a", "b"), Split,
       R"(T("a", "b", "c"))");
-  row("L Split, a TernaryNode, right = U(w)", AfterLeft, U(leaf("w")), Split,
+  row("L Split, a TernaryNode, right = U(w)", RebuildRow::LeftSplitTernaryBesideUnary, AfterLeft, U(leaf("w")), Split,
       T(leaf("x"), leaf("y"), leaf("z")), Split, R"(B(B("x", "y"), B("z", "w")))");
-  row("L Split, a TernaryNode, right of another kind", AfterLeft, leaf("w"), Split,
+  row("L Split, a TernaryNode, right of another kind", RebuildRow::LeftSplitTernary, AfterLeft, leaf("w"), Split,
       T(leaf("x"), leaf("y"), leaf("z")), Split, R"(T(B("x", "y"), U("z"), "w"))");
-  row("L Split, a permanent node", AfterLeft, leaf("c"), Split, B(leaf("a"), leaf("b")), Split,
+  row("L Split, a permanent node", RebuildRow::LeftSplitPermanent, AfterLeft, leaf("c"), Split, B(leaf("a"), leaf("b")), Split,
       R"(B(B("a", "b"), "c"))");
-  row("L Merged, U(U(t1)) and <U(t2), t3> with t3 binary", AfterLeft,
+  row("L Merged, U(U(t1)) and <U(t2), t3> with t3 binary", RebuildRow::LeftMergedBesideUnaryBinary, AfterLeft,
       B(U(leaf("b")), B(leaf("c"), leaf("d"))), Merged, U(U(leaf("a"))), Merged,
       R"(U(B(B("a", "b"), B("c", "d"))))");
-  row("L Merged, U(U(t1)) and <<x, y>, U(t4)>", AfterLeft, B(B(leaf("x"), leaf("y")), U(leaf("t"))),
+  row("L Merged, U(U(t1)) and <<x, y>, U(t4)>", RebuildRow::LeftMergedBesideBinaryUnary, AfterLeft, B(B(leaf("x"), leaf("y")), U(leaf("t"))),
       Merged, U(U(leaf("a"))), Merged, R"(U(B(B("a", "x"), B("y", "t"))))");
-  row("L Merged, U(U(t1)) and <x, y> with x and y binary", AfterLeft,
+  row("L Merged, U(U(t1)) and <x, y> with x and y binary", RebuildRow::LeftMergedBesideBinaryBinary, AfterLeft,
       B(B(leaf("w"), leaf("x")), B(leaf("y"), leaf("z"))), Merged, U(U(leaf("a"))), Merged,
       R"(B(B(U("a"), B("w", "x")), U(B("y", "z"))))");
-  row("L Merged, U(x) and U(y)", AfterLeft, U(leaf("b")), Merged, U(leaf("a")), Merged,
+  row("L Merged, U(x) and U(y)", RebuildRow::LeftMergedBesideUnary, AfterLeft, U(leaf("b")), Merged, U(leaf("a")), Merged,
       R"(U(B("a", "b")))");
-  row("L Merged, U(U(t1)) and U(y): x of any kind", AfterLeft, U(leaf("b")), Merged,
+  row("L Merged, U(U(t1)) and U(y): x of any kind", RebuildRow::LeftMergedBesideUnary, AfterLeft, U(leaf("b")), Merged,
       U(U(leaf("a"))), Merged, R"(U(B(U("a"), "b")))");
-  row("L Merged, otherwise", AfterLeft, leaf("c"), Merged, leaf("ab"), Merged, R"(B("ab", "c"))");
-  row("L Merged, U(U(t1)) and <x, y> of leaves: otherwise", AfterLeft, B(leaf("x"), leaf("y")),
+  row("L Merged, otherwise", RebuildRow::LeftMerged, AfterLeft, leaf("c"), Merged, leaf("ab"), Merged, R"(B("ab", "c"))");
+  row("L Merged, U(U(t1)) and <x, y> of leaves: otherwise", RebuildRow::LeftMerged, AfterLeft, B(leaf("x"), leaf("y")),
       Merged, U(U(leaf("a"))), Merged, R"(B(U(U("a")), B("x", "y")))");
   // rebuildAfterRight
-  row("R SameShape, two leaves that fit: joined", AfterRight, leaf("a"), SameShape, leaf("b+c"),
+  row("R SameShape, two leaves that fit: joined", RebuildRow::RightJoin, AfterRight, leaf("a"), SameShape, leaf("b+c"),
       Merged, R"("ab+c")");
-  row("R SameShape, left not a leaf", AfterRight, B(leaf("a\n"), leaf("b")), SameShape, leaf("+c"),
+  row("R SameShape, left not a leaf", RebuildRow::RightSameShape, AfterRight, B(leaf("a\n"), leaf("b")), SameShape, leaf("+c"),
       SameShape, R"(B(B("a\n", "b"), "+c"))");
-  row("R Split, a LeafPair", AfterRight, leaf("a"), Split, pair("b", "c"), Split,
+  row("R Split, a LeafPair", RebuildRow::RightSplitPair, AfterRight, leaf("a"), Split, pair("b", "c"), Split,
       R"(T("a", "b", "c"))");
-  row("R Split, a TernaryNode, left = U(w)", AfterRight, U(leaf("w")), Split,
+  row("R Split, a TernaryNode, left = U(w)", RebuildRow::RightSplitTernaryBesideUnary, AfterRight, U(leaf("w")), Split,
       T(leaf("x"), leaf("y"), leaf("z")), Split, R"(B(B("w", "x"), B("y", "z")))");
-  row("R Split, a TernaryNode, left of another kind", AfterRight, leaf("w"), Split,
+  row("R Split, a TernaryNode, left of another kind", RebuildRow::RightSplitTernary, AfterRight, leaf("w"), Split,
       T(leaf("x"), leaf("y"), leaf("z")), Split, R"(T("w", U("x"), B("y", "z")))");
-  row("R Split, a permanent node", AfterRight, leaf("a"), Split, B(leaf("b"), leaf("c")), Split,
+  row("R Split, a permanent node", RebuildRow::RightSplitPermanent, AfterRight, leaf("a"), Split, B(leaf("b"), leaf("c")), Split,
       R"(B("a", B("b", "c")))");
-  row("R Merged, <x, y> with x and y binary, and U(U(t))", AfterRight,
+  row("R Merged, <x, y> with x and y binary, and U(U(t))", RebuildRow::RightMergedBesideBinaryBinary, AfterRight,
       B(B(leaf("a"), leaf("b")), B(leaf("c"), leaf("d"))), Merged, U(U(leaf("t"))), Merged,
       R"(B(U(B("a", "b")), B(B("c", "d"), U("t"))))");
-  row("R Merged, <t1, U(t2)> with t1 binary, and U(U(t3))", AfterRight,
+  row("R Merged, <t1, U(t2)> with t1 binary, and U(U(t3))", RebuildRow::RightMergedBesideBinaryUnary, AfterRight,
       B(B(leaf("a\n"), leaf("b")), U(leaf("c"))), Merged, U(U(leaf("t"))), Merged,
       R"(U(B(B("a\n", "b"), B("c", "t"))))");
-  row("R Merged, <U(t1), <t2, t3>> and U(U(t4))", AfterRight,
+  row("R Merged, <U(t1), <t2, t3>> and U(U(t4))", RebuildRow::RightMergedBesideUnaryBinary, AfterRight,
       B(U(leaf("a")), B(leaf("b"), leaf("c"))), Merged, U(U(leaf("t"))), Merged,
       R"(U(B(B("a", "b"), B("c", "t"))))");
-  row("R Merged, U(x) and U(y) have no row: otherwise", AfterRight, U(leaf("a")), Merged,
+  row("R Merged, U(x) and U(y) have no row: otherwise", RebuildRow::RightMerged, AfterRight, U(leaf("a")), Merged,
       U(leaf("b")), Merged, R"(B(U("a"), U("b")))");
-  row("R Merged, otherwise", AfterRight, leaf("a"), Merged, leaf("bc"), Merged, R"(B("a", "bc"))");
+  row("R Merged, otherwise", RebuildRow::RightMerged, AfterRight, leaf("a"), Merged, leaf("bc"), Merged, R"(B("a", "bc"))");
   // rebuildUnary
-  row("U SameShape", Unary, none, SameShape, leaf("ab"), SameShape, R"(U("ab"))");
-  row("U Merged", Unary, none, Merged, leaf("ab"), Merged, R"(U("ab"))");
-  row("U Split, a LeafPair", Unary, none, Split, pair("a\n", "b"), Split, R"(B("a\n", "b"))");
-  row("U Split, a TernaryNode", Unary, none, Split, T(leaf("x"), leaf("y"), leaf("z")), Split,
+  row("U SameShape", RebuildRow::UnaryKeep, Unary, none, SameShape, leaf("ab"), SameShape, R"(U("ab"))");
+  row("U Merged", RebuildRow::UnaryKeep, Unary, none, Merged, leaf("ab"), Merged, R"(U("ab"))");
+  row("U Split, a LeafPair", RebuildRow::UnarySplitPair, Unary, none, Split, pair("a\n", "b"), Split, R"(B("a\n", "b"))");
+  row("U Split, a TernaryNode", RebuildRow::UnarySplitTernary, Unary, none, Split, T(leaf("x"), leaf("y"), leaf("z")), Split,
       R"(B(B("x", "y"), U("z")))");
-  row("U Split, a permanent node", Unary, none, Split, B(leaf("a"), leaf("b")), Split,
+  row("U Split, a permanent node", RebuildRow::UnarySplitPermanent, Unary, none, Split, B(leaf("a"), leaf("b")), Split,
       R"(U(B("a", "b")))");
   // resolveRoot
-  row("root Merged, a UnaryNode: unwrapped", Root, none, Merged, U(B(leaf("a"), leaf("b"))), Merged,
+  row("root Merged, a UnaryNode: unwrapped", RebuildRow::RootMergedUnary, Root, none, Merged, U(B(leaf("a"), leaf("b"))), Merged,
       R"(B("a", "b"))");
-  row("root Merged, otherwise", Root, none, Merged, leaf("ab"), Merged, R"("ab")");
-  row("root Split, a LeafPair", Root, none, Split, pair("a\n", "b"), Split, R"(B("a\n", "b"))");
-  row("root Split, a TernaryNode", Root, none, Split, T(leaf("x"), leaf("y"), leaf("z")), Split,
+  row("root Merged, otherwise", RebuildRow::RootMerged, Root, none, Merged, leaf("ab"), Merged, R"("ab")");
+  row("root Split, a LeafPair", RebuildRow::RootSplitPair, Root, none, Split, pair("a\n", "b"), Split, R"(B("a\n", "b"))");
+  row("root Split, a TernaryNode", RebuildRow::RootSplitTernary, Root, none, Split, T(leaf("x"), leaf("y"), leaf("z")), Split,
       R"(B(B("x", "y"), U("z")))");
-  row("root Split, a permanent node", Root, none, Split, U(leaf("a")), Split, R"(U("a"))");
-  row("root SameShape", Root, none, SameShape, U(leaf("a")), SameShape, R"(U("a"))");
+  row("root Split, a permanent node", RebuildRow::RootSplitPermanent, Root, none, Split, U(leaf("a")), Split, R"(U("a"))");
+  row("root SameShape", RebuildRow::RootSameShape, Root, none, SameShape, U(leaf("a")), SameShape, R"(U("a"))");
 
   // Each row twice: at a parent that others hold too, and at one the rope alone holds, which the
   // row changes in place where it keeps it. The shape must be the same.
   for (const bool owned : {false, true}) {
-    for (RebuildRow& r : rows) {
+    for (TableRow& r : rows) {
       SCOPED_TRACE(std::string(r.rule) + (owned ? ", in place" : ", built new"));
-      const HeldResult got = rebuildAt(r.step, r.sibling, r.childOutcome, r.r, owned);
+      RopeCounters counters;
+      const HeldResult got = rebuildAt(r.step, r.sibling, r.childOutcome, r.r, owned, counters);
+      EXPECT_EQ(counters.row(r.taken), 1) << rebuildRowName(r.taken);
+      EXPECT_EQ(std::accumulate(counters.rows.begin(), counters.rows.end(), std::int64_t{0}), 1);
       EXPECT_EQ(got.outcome, r.expectedOutcome);
       EXPECT_EQ(describeShape(*got.node, r.style), r.expectedShape);
       // Every permanent result keeps the rope's invariants, its cached counts above all.
@@ -178,11 +187,12 @@ TEST(Rebuild, EveryRowOfEveryTable) {
 
 // The rows that keep a node of r as it is keep that very node, and every other subtree is shared.
 TEST(Rebuild, KeptNodesAreTheVeryNodes) {
+  RopeCounters ignored;
   {
     const NodeRef unaryT1 = U(leaf("a"));
     const NodeRef right = B(B(leaf("w"), leaf("x")), B(leaf("y"), leaf("z")));
     const HeldResult got =
-        rebuildAt(Step::AfterLeft, right, InsertOutcome::Merged, U(unaryT1), false);
+        rebuildAt(Step::AfterLeft, right, InsertOutcome::Merged, U(unaryT1), false, ignored);
     const BinaryNode& front = asBinary(*asBinary(*got.node).left);
     EXPECT_EQ(front.left.get(), unaryT1.get());
     EXPECT_EQ(front.right.get(), asBinary(*right).left.get());
@@ -191,7 +201,7 @@ TEST(Rebuild, KeptNodesAreTheVeryNodes) {
     const NodeRef unaryT = U(leaf("t"));
     const NodeRef left = B(B(leaf("a"), leaf("b")), B(leaf("c"), leaf("d")));
     const HeldResult got =
-        rebuildAt(Step::AfterRight, left, InsertOutcome::Merged, U(unaryT), false);
+        rebuildAt(Step::AfterRight, left, InsertOutcome::Merged, U(unaryT), false, ignored);
     const BinaryNode& back = asBinary(*asBinary(*got.node).right);
     EXPECT_EQ(back.right.get(), unaryT.get());
     EXPECT_EQ(back.left.get(), asBinary(*left).right.get());
@@ -206,13 +216,13 @@ TEST(Rebuild, JoinsTravelUpAsMerged) {
   const LineRope afterJoin = insertString(wrapped, 1, "x", counters);
   EXPECT_EQ(texts(afterJoin.root()), R"(B(U("axbcd"), "zz"))");
   EXPECT_EQ(verify(afterJoin), "");
-  EXPECT_EQ(counters.joinsAfterLeft, 1);
-  EXPECT_EQ(counters.mergedUnaryAtRoot, 0);
+  EXPECT_EQ(counters.joinsAfterLeft(), 1);
+  EXPECT_EQ(counters.mergedUnaryAtRoot(), 0);
 
   const LineRope unaryTop(U(B(leaf("ab"), leaf("cd"))));
   const LineRope unwrapped = insertString(unaryTop, 3, "x", counters);
   EXPECT_EQ(texts(unwrapped.root()), R"("abcxd")");
-  EXPECT_EQ(counters.joinsAfterRight, 1);
-  EXPECT_EQ(counters.mergedUnaryAtRoot, 1);
+  EXPECT_EQ(counters.joinsAfterRight(), 1);
+  EXPECT_EQ(counters.mergedUnaryAtRoot(), 1);
   EXPECT_EQ(counters.leafCase(LeafCase::M1), 2);
 }

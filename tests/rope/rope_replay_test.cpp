@@ -84,9 +84,9 @@ TEST(RopeReplay, RulesTakenOnTheWay) {
   EXPECT_EQ(c.leafCase(LeafCase::S2), 154);
   EXPECT_EQ(c.leafCase(LeafCase::E1), 0);
   EXPECT_EQ(c.leafCase(LeafCase::E2), 0);
-  EXPECT_EQ(c.joinsAfterLeft, 33);
-  EXPECT_EQ(c.joinsAfterRight, 21);
-  EXPECT_EQ(c.mergedUnaryAtRoot, 0);
+  EXPECT_EQ(c.joinsAfterLeft(), 33);
+  EXPECT_EQ(c.joinsAfterRight(), 21);
+  EXPECT_EQ(c.mergedUnaryAtRoot(), 0);
 }
 
 TEST(RopeReplay, TextEqualsPlainInsertion) {
@@ -189,9 +189,9 @@ TEST(RopeReplay, InPlaceReplayEndsWithTheSameRope) {
     ASSERT_EQ(entries(inPlace[i].lineBreaks), entries(built[i].lineBreaks)) << "leaf " << i;
   }
   EXPECT_EQ(counters.leafCases, persistent.counters.leafCases);
-  EXPECT_EQ(counters.joinsAfterLeft, persistent.counters.joinsAfterLeft);
-  EXPECT_EQ(counters.joinsAfterRight, persistent.counters.joinsAfterRight);
-  EXPECT_EQ(counters.mergedUnaryAtRoot, persistent.counters.mergedUnaryAtRoot);
+  EXPECT_EQ(counters.joinsAfterLeft(), persistent.counters.joinsAfterLeft());
+  EXPECT_EQ(counters.joinsAfterRight(), persistent.counters.joinsAfterRight());
+  EXPECT_EQ(counters.mergedUnaryAtRoot(), persistent.counters.mergedUnaryAtRoot());
 }
 
 // An insertion in place changes nothing that anyone else holds: not the rope it was copied
