@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 
 #include "common/checked.h"
 #include "common/failure.h"
@@ -36,6 +37,14 @@ enum class BreakRecipeKind : std::uint8_t {
   TailAfter,
 };
 inline constexpr int BreakRecipeKindCount = 8;
+
+// The stable name of each kind, as `replay_stats` writes it.
+[[nodiscard]] constexpr const char* breakRecipeKindName(BreakRecipeKind kind) noexcept {
+  constexpr const char* Names[] = {"Concat",    "ConcatHead", "ConcatTail", "ShiftUp",
+                                   "ShiftDown", "Splice",     "TailFrom",   "TailAfter"};
+  static_assert(std::size(Names) == BreakRecipeKindCount);
+  return Names[static_cast<int>(kind)];
+}
 
 struct BreakRecipe {
   BreakRecipeKind kind;

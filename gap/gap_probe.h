@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <iterator>
 
 #include "gap/break_recipe.h"
 
@@ -36,6 +37,20 @@ enum class GapPath : std::uint8_t {
   LeftBeforeStart,  // moving left past the first piece: the text put at the start
 };
 inline constexpr int GapPathCount = 21;
+
+// The stable name of each path, as `replay_stats` writes it (a key of `paths`, a step-log event).
+[[nodiscard]] constexpr const char* gapPathName(GapPath path) noexcept {
+  constexpr const char* Names[] = {
+      "gap_empty",         "gap_join",         "gap_new",          "right_pass_join",
+      "right_pass_push",   "right_end_join",   "right_end_new",    "right_cut_one",
+      "right_cut_prefix",  "right_cut_suffix", "right_cut_three",  "right_beyond_end",
+      "left_pass_join",    "left_pass_push",   "left_start_join",  "left_start_new",
+      "left_cut_one",      "left_cut_prefix",  "left_cut_suffix",  "left_cut_three",
+      "left_before_start",
+  };
+  static_assert(std::size(Names) == GapPathCount);
+  return Names[static_cast<int>(path)];
+}
 
 // The counts of a run of insertions: plain numbers, read by tests and tools.
 struct GapCounters {

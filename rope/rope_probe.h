@@ -7,10 +7,18 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 // The case of the leaf-level insertion, in the order the cases are tested.
 enum class LeafCase : std::uint8_t { S1, S2, E1, E2, M1, M2, M3, M4 };
 inline constexpr std::size_t LeafCaseCount = 8;
+
+// The stable name of each case.
+[[nodiscard]] constexpr const char* leafCaseName(LeafCase c) noexcept {
+  constexpr const char* Names[] = {"S1", "S2", "E1", "E2", "M1", "M2", "M3", "M4"};
+  static_assert(std::size(Names) == LeafCaseCount);
+  return Names[static_cast<std::size_t>(c)];
+}
 
 // The rows of the four rebuilding tables and of `resolveRoot` (rebuild.h), each as the table
 // lists it: after a left child, after a right child, at a `UnaryNode`, at the root.

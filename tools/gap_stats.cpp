@@ -12,67 +12,50 @@
 
 namespace {
 
-GapBuffer replayCounted(std::span<const FilePatch> patches, GapCounters& counters) {
-  GapBuffer buffer = emptyGapBuffer();
-  replayTrace(buffer, patches, [&counters](const GapBuffer& current, std::int32_t position,
-                                      const Text& text, const LineBreaks& textBreaks) {
-    return insert(current, position, text, textBreaks, CountingGapProbe{&counters});
-  });
-  return buffer;
-}
-
 StatsNode pathFigures(const GapCounters& counters) {
   struct Row {
     GapPath path;
-    const char* key;
     const char* label;
   };
   static constexpr Row Rows[] = {
-      {GapPath::GapEmpty, "gap_empty", "at the gap, no piece before it"},
-      {GapPath::GapJoin, "gap_join", "at the gap, joined to the piece before it"},
-      {GapPath::GapNew, "gap_new", "at the gap, as a new piece"},
-      {GapPath::RightPassJoin, "right_pass_join", "right: passing piece joined"},
-      {GapPath::RightPassPush, "right_pass_push", "right: passing piece pushed"},
-      {GapPath::RightEndJoin, "right_end_join", "right: text joined to the end of a piece"},
-      {GapPath::RightEndNew, "right_end_new", "right: text after a piece, as a new piece"},
-      {GapPath::RightCutOne, "right_cut_one", "right: cut, one piece"},
-      {GapPath::RightCutPrefix, "right_cut_prefix", "right: cut, text joins the prefix"},
-      {GapPath::RightCutSuffix, "right_cut_suffix", "right: cut, text joins the suffix"},
-      {GapPath::RightCutThree, "right_cut_three", "right: cut, three pieces"},
-      {GapPath::RightBeyondEnd, "right_beyond_end", "right: position beyond the end"},
-      {GapPath::LeftPassJoin, "left_pass_join", "left: passing piece joined"},
-      {GapPath::LeftPassPush, "left_pass_push", "left: passing piece pushed"},
-      {GapPath::LeftStartJoin, "left_start_join", "left: text joined to the start of a piece"},
-      {GapPath::LeftStartNew, "left_start_new", "left: text before a piece, as a new piece"},
-      {GapPath::LeftCutOne, "left_cut_one", "left: cut, one piece"},
-      {GapPath::LeftCutPrefix, "left_cut_prefix", "left: cut, text joins the prefix"},
-      {GapPath::LeftCutSuffix, "left_cut_suffix", "left: cut, text joins the suffix"},
-      {GapPath::LeftCutThree, "left_cut_three", "left: cut, three pieces"},
-      {GapPath::LeftBeforeStart, "left_before_start", "left: position before the start"},
+      {GapPath::GapEmpty, "at the gap, no piece before it"},
+      {GapPath::GapJoin, "at the gap, joined to the piece before it"},
+      {GapPath::GapNew, "at the gap, as a new piece"},
+      {GapPath::RightPassJoin, "right: passing piece joined"},
+      {GapPath::RightPassPush, "right: passing piece pushed"},
+      {GapPath::RightEndJoin, "right: text joined to the end of a piece"},
+      {GapPath::RightEndNew, "right: text after a piece, as a new piece"},
+      {GapPath::RightCutOne, "right: cut, one piece"},
+      {GapPath::RightCutPrefix, "right: cut, text joins the prefix"},
+      {GapPath::RightCutSuffix, "right: cut, text joins the suffix"},
+      {GapPath::RightCutThree, "right: cut, three pieces"},
+      {GapPath::RightBeyondEnd, "right: position beyond the end"},
+      {GapPath::LeftPassJoin, "left: passing piece joined"},
+      {GapPath::LeftPassPush, "left: passing piece pushed"},
+      {GapPath::LeftStartJoin, "left: text joined to the start of a piece"},
+      {GapPath::LeftStartNew, "left: text before a piece, as a new piece"},
+      {GapPath::LeftCutOne, "left: cut, one piece"},
+      {GapPath::LeftCutPrefix, "left: cut, text joins the prefix"},
+      {GapPath::LeftCutSuffix, "left: cut, text joins the suffix"},
+      {GapPath::LeftCutThree, "left: cut, three pieces"},
+      {GapPath::LeftBeforeStart, "left: position before the start"},
   };
   static_assert(std::size(Rows) == GapPathCount);
   std::vector<StatsNode> rows;
   for (const Row& row : Rows)
-    rows.push_back(StatsNode::makeInteger(row.key, row.label, counters.pathCount(row.path)));
+    rows.push_back(
+        StatsNode::makeInteger(gapPathName(row.path), row.label, counters.pathCount(row.path)));
   return StatsNode::makeGroup("paths", "insertion paths", std::move(rows));
 }
 
 StatsNode assemblyFigures(const GapCounters& counters) {
-  struct Row {
-    BreakRecipeKind kind;
-    const char* name;
-  };
-  static constexpr Row Rows[] = {
-      {BreakRecipeKind::Concat, "Concat"},         {BreakRecipeKind::ConcatHead, "ConcatHead"},
-      {BreakRecipeKind::ConcatTail, "ConcatTail"}, {BreakRecipeKind::ShiftUp, "ShiftUp"},
-      {BreakRecipeKind::ShiftDown, "ShiftDown"},   {BreakRecipeKind::Splice, "Splice"},
-      {BreakRecipeKind::TailFrom, "TailFrom"},     {BreakRecipeKind::TailAfter, "TailAfter"},
-  };
-  static_assert(std::size(Rows) == BreakRecipeKindCount);
   std::vector<StatsNode> rows;
-  for (const Row& row : Rows)
-    rows.push_back(StatsNode::makeInteger(row.name, std::string("by ") + row.name,
-                                          counters.assemblyCount(row.kind)));
+  for (int k = 0; k < BreakRecipeKindCount; ++k) {
+    const auto kind = static_cast<BreakRecipeKind>(k);
+    const char* name = breakRecipeKindName(kind);
+    rows.push_back(StatsNode::makeInteger(name, std::string("by ") + name,
+                                          counters.assemblyCount(kind)));
+  }
   rows.push_back(StatsNode::makeInteger("total", "assemblies in all", counters.totalAssemblies()));
   rows.push_back(
       StatsNode::makeInteger("count0", "assemblies of count 0", counters.emptyAssemblies));
@@ -82,16 +65,33 @@ StatsNode assemblyFigures(const GapCounters& counters) {
 
 }  // namespace
 
-GapReport gapReplayReport(std::span<const FilePatch> patches) {
+GapReport gapReplayReport(std::span<const FilePatch> patches, ReplayMode mode) {
   GapCounters counters;
-  const GapBuffer buffer = replayCounted(patches, counters);
-  const std::vector<GapPiece> pieces = gapPieces(buffer);
-  std::int64_t entries = 0, longestPiece = 0, largestArray = 0;
+  GapBuffer buffer = emptyGapBuffer();
+  replayTrace(buffer, patches,
+              [&counters, mode](GapBuffer&& current, std::int32_t position, const Text& text,
+                                const LineBreaks& textBreaks) {
+                GapBuffer next = std::move(current);
+                insertPatch(next, mode, position, text, textBreaks, CountingGapProbe{&counters});
+                return next;
+              });
+  return gapReportOf(buffer, counters);
+}
+
+std::string piecesSha256(const GapBuffer& buffer) {
   Sha256Digest fingerprint;
-  for (const GapPiece& piece : pieces) {
+  for (const GapPiece& piece : gapPieces(buffer)) {
     fingerprint.addU32(static_cast<std::uint32_t>(piece.text.length()));
     fingerprint.addU32(static_cast<std::uint32_t>(piece.breaks.count()));
     for (std::int32_t entry : piece.breaks.entries()) fingerprint.addI32(entry);
+  }
+  return fingerprint.finishHex();
+}
+
+GapReport gapReportOf(const GapBuffer& buffer, const GapCounters& counters) {
+  const std::vector<GapPiece> pieces = gapPieces(buffer);
+  std::int64_t entries = 0, longestPiece = 0, largestArray = 0;
+  for (const GapPiece& piece : pieces) {
     entries += piece.breaks.count();
     longestPiece = std::max<std::int64_t>(longestPiece, piece.text.length());
     largestArray = std::max<std::int64_t>(largestArray, piece.breaks.count());
@@ -109,7 +109,7 @@ GapReport gapReplayReport(std::span<const FilePatch> patches) {
       pathFigures(counters),
       assemblyFigures(counters),
       StatsNode::makeString("pieces_sha256", "fingerprint of the pieces (SHA-256)",
-                            fingerprint.finishHex()),
+                            piecesSha256(buffer)),
   };
   return {StatsNode::makeGroup("gap", "gap buffer", std::move(members)), gapText(buffer)};
 }

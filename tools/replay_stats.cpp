@@ -2,25 +2,119 @@
 // their counters on and prints the final structures' figures, every counter and the work
 // fingerprints, as a table or (--json) as one JSON object that a port of the benchmark to
 // another language can print too and compare with diff.
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <new>
+#include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/line_breaks_of.h"
 #include "tools/gap_stats.h"
+#include "tools/json_text.h"
+#include "tools/replay_mode.h"
 #include "tools/rope_stats.h"
 #include "tools/sha256_digest.h"
 #include "tools/stats_report.h"
+#include "tools/step_log.h"
 #include "tools/trace_file.h"
 
 namespace {
 
 constexpr char Usage[] =
-    "usage: replay_stats [--json] [--trace FILE]\n"
+    "usage: replay_stats [--json] [--trace FILE] [--persistent] [--steps FILE [--digest-every K]]\n"
     "Replays the built-in editing trace (or FILE, in the public editing-traces format, gzip or\n"
     "plain JSON) into the gap buffer and the line rope and prints their final figures, path\n"
-    "counters and fingerprints (--json: as one JSON object on one line).\n";
+    "counters and fingerprints (--json: as one JSON object on one line).\n"
+    "  --persistent     insert through the persistent insert, which builds each version beside\n"
+    "                   the last, instead of in place as the programs do (the output is the same)\n"
+    "  --steps FILE     also write the step log, one JSON line per patch, to FILE (- for standard\n"
+    "                   output, which then holds the log alone)\n"
+    "  --digest-every K add the three fingerprints to every K-th patch line of the step log\n";
+
+// The name and version of the JSON object's format, its first member.
+constexpr char StatsFormat[] = "edit-replay-stats/1";
+
+struct Options {
+  bool json = false;
+  ReplayMode mode = ReplayMode::InPlace;
+  const char* tracePath = nullptr;
+  const char* stepsPath = nullptr;
+  std::int64_t digestEvery = 0;
+  bool help = false;
+};
+
+// A usage error: what was wrong, in one line.
+struct UsageError {
+  std::string what;
+};
+
+std::string quoted(std::string_view text) {
+  std::string out;
+  appendJsonString(out, text);
+  return out;
+}
+
+std::int64_t parseCount(const char* option, const char* text) {
+  char* end = nullptr;
+  errno = 0;
+  const long long value = std::strtoll(text, &end, 10);
+  if (errno != 0 || end == text || *end != '\0' || value < 1)
+    throw UsageError{std::string(option) + " wants a whole number of at least 1, not " +
+                     quoted(text)};
+  return value;
+}
+
+Options parseOptions(int argc, char** argv) {
+  Options options;
+  // The value of the option at argv[i], given as `--name VALUE` or `--name=VALUE`; null when
+  // argv[i] is not that option.
+  auto valueOf = [&](int& i, const char* name) -> const char* {
+    const std::size_t n = std::strlen(name);
+    if (std::strncmp(argv[i], name, n) != 0) return nullptr;
+    if (argv[i][n] == '=') return argv[i] + n + 1;
+    if (argv[i][n] != '\0') return nullptr;
+    if (i + 1 >= argc) throw UsageError{std::string(name) + " wants a file"};
+    return argv[++i];
+  };
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--json") {
+      options.json = true;
+    } else if (arg == "--persistent") {
+      options.mode = ReplayMode::Persistent;
+    } else if (arg == "--help" || arg == "-h") {
+      options.help = true;
+    } else if (const char* trace = valueOf(i, "--trace")) {
+      options.tracePath = trace;
+    } else if (const char* steps = valueOf(i, "--steps")) {
+      options.stepsPath = steps;
+    } else if (arg.starts_with("--digest-every")) {
+      const char* value = arg.size() > 14 && arg[14] == '=' ? argv[i] + 15
+                          : arg.size() == 14 && i + 1 < argc ? argv[++i]
+                                                             : nullptr;
+      if (value == nullptr) throw UsageError{"--digest-every wants a number"};
+      options.digestEvery = parseCount("--digest-every", value);
+    } else {
+      throw UsageError{"unknown argument " + quoted(arg)};
+    }
+  }
+  if (options.digestEvery > 0 && options.stepsPath == nullptr)
+    throw UsageError{"--digest-every needs --steps"};
+  return options;
+}
+
+// Writes `text` to standard output and flushes it; false when the write failed.
+bool writeOut(std::string_view text) {
+  std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
+  std::cout.flush();
+  return std::cout.good();
+}
 
 std::string sha256Of(const std::string& bytes) {
   Sha256Digest digest;
@@ -52,39 +146,67 @@ std::vector<StatsNode> traceFigures(const FileTrace& trace, const std::string& f
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool json = false;
-  const char* tracePath = nullptr;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--json") == 0) {
-      json = true;
-    } else if (std::strcmp(argv[i], "--trace") == 0 && i + 1 < argc) {
-      tracePath = argv[++i];
-    } else if (std::strncmp(argv[i], "--trace=", 8) == 0) {
-      tracePath = argv[i] + 8;
-    } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      std::cout << Usage;
-      return 0;
-    } else {
-      std::cerr << "replay_stats: unknown argument '" << argv[i] << "'\n" << Usage;
-      return 2;
-    }
+  Options options;
+  try {
+    options = parseOptions(argc, argv);
+  } catch (const UsageError& error) {
+    std::cerr << "replay_stats: " << error.what << "; try --help\n";
+    return 2;
+  }
+  if (options.help) {
+    if (writeOut(Usage)) return 0;
+    std::cerr << "replay_stats: writing the help failed: " << std::strerror(errno) << '\n';
+    return 1;
   }
   try {
-    const FileTrace trace = tracePath ? readTraceFile(tracePath) : builtinTrace();
-    GapReport gap = gapReplayReport(trace.patches);
-    RopeReport rope = ropeReplayReport(trace.patches);
+    const FileTrace trace = options.tracePath ? readTraceFile(options.tracePath) : builtinTrace();
+    GapReport gap;
+    RopeReport rope;
+    const bool logToOutput = options.stepsPath && std::strcmp(options.stepsPath, "-") == 0;
+    if (options.stepsPath) {
+      std::ofstream file;
+      if (!logToOutput) {
+        file.open(options.stepsPath, std::ios::binary | std::ios::trunc);
+        if (!file) {
+          std::cerr << "replay_stats: cannot write the step log " << quoted(options.stepsPath)
+                    << ": " << std::strerror(errno) << '\n';
+          return 1;
+        }
+      }
+      std::ostream& out = logToOutput ? std::cout : file;
+      const StepLogReplay replay = replayWithStepLog(trace, options.mode, options.digestEvery, out);
+      out.flush();
+      if (!out.good()) {
+        std::cerr << "replay_stats: writing the step log failed: " << std::strerror(errno)
+                  << '\n';
+        return 1;
+      }
+      gap = gapReportOf(replay.gap, replay.gapCounters);
+      rope = ropeReportOf(replay.rope, replay.ropeCounters);
+    } else {
+      gap = gapReplayReport(trace.patches, options.mode);
+      rope = ropeReplayReport(trace.patches, options.mode);
+    }
     if (gap.text != rope.text) {
       std::cerr << "replay_stats: the gap buffer and the rope end with different texts\n";
       return 1;
     }
-    std::vector<StatsNode> members = traceFigures(trace, gap.text);
+    if (logToOutput) return 0;
+    std::vector<StatsNode> members = {
+        StatsNode::makeString("format", "format of this report", StatsFormat)};
+    for (StatsNode& figure : traceFigures(trace, gap.text)) members.push_back(std::move(figure));
     members.push_back(std::move(gap.figures));
     members.push_back(std::move(rope.figures));
     const StatsNode root = StatsNode::makeGroup("", "", std::move(members));
-    if (json)
-      writeJson(std::cout, root);
+    std::ostringstream report;
+    if (options.json)
+      writeJson(report, root);
     else
-      writeTable(std::cout, root);
+      writeTable(report, root);
+    if (!writeOut(report.str())) {
+      std::cerr << "replay_stats: writing the output failed: " << std::strerror(errno) << '\n';
+      return 1;
+    }
   } catch (const TraceFileError& error) {
     std::cerr << "replay_stats: " << error.what() << '\n';
     return 1;
@@ -97,6 +219,5 @@ int main(int argc, char** argv) {
     std::cerr << "replay_stats: out of memory\n";
     return 1;
   }
-  std::cout.flush();
-  return std::cout.good() ? 0 : 1;
+  return 0;
 }

@@ -18,45 +18,56 @@ StatsNode tableOnly(StatsNode node) {
 StatsNode leafCaseFigures(const RopeCounters& counters) {
   struct Row {
     LeafCase leafCase;
-    const char* key;
     const char* label;
   };
   static constexpr Row Rows[] = {
-      {LeafCase::S1, "S1", "S1 at the start, joined"},
-      {LeafCase::S2, "S2", "S2 at the start, a second piece"},
-      {LeafCase::E1, "E1", "E1 at the end, joined"},
-      {LeafCase::E2, "E2", "E2 at the end, a second piece"},
-      {LeafCase::M1, "M1", "M1 inside, one leaf"},
-      {LeafCase::M2, "M2", "M2 inside, text joins the part before"},
-      {LeafCase::M3, "M3", "M3 inside, text joins the part after"},
-      {LeafCase::M4, "M4", "M4 inside, three pieces"},
+      {LeafCase::S1, "S1 at the start, joined"},
+      {LeafCase::S2, "S2 at the start, a second piece"},
+      {LeafCase::E1, "E1 at the end, joined"},
+      {LeafCase::E2, "E2 at the end, a second piece"},
+      {LeafCase::M1, "M1 inside, one leaf"},
+      {LeafCase::M2, "M2 inside, text joins the part before"},
+      {LeafCase::M3, "M3 inside, text joins the part after"},
+      {LeafCase::M4, "M4 inside, three pieces"},
   };
   static_assert(std::size(Rows) == LeafCaseCount);
   std::vector<StatsNode> rows;
   for (const Row& row : Rows)
-    rows.push_back(StatsNode::makeInteger(row.key, row.label, counters.leafCase(row.leafCase)));
+    rows.push_back(StatsNode::makeInteger(leafCaseName(row.leafCase), row.label,
+                                          counters.leafCase(row.leafCase)));
   return StatsNode::makeGroup("leaf_cases", "leaf cases", std::move(rows));
 }
 
 }  // namespace
 
-RopeReport ropeReplayReport(std::span<const FilePatch> patches) {
+RopeReport ropeReplayReport(std::span<const FilePatch> patches, ReplayMode mode) {
   RopeCounters counters;
   LineRope rope;
-  replayTrace(rope, patches, [&counters](const LineRope& current, std::int32_t position,
-                                    const Text& text, const LineBreaks& textBreaks) {
-    return insert(current, text, textBreaks, position, CountingRopeProbe{&counters});
-  });
-  const RopeCensus census = takeCensus(rope);
-  const std::vector<LeafView> leaves = ropeLeaves(rope);
-  const bool lastLeafEmpty = !leaves.empty() && leaves.back().text.empty();
+  replayTrace(rope, patches,
+              [&counters, mode](LineRope&& current, std::int32_t position, const Text& text,
+                                const LineBreaks& textBreaks) {
+                LineRope next = std::move(current);
+                insertPatch(next, mode, position, text, textBreaks, CountingRopeProbe{&counters});
+                return next;
+              });
+  return ropeReportOf(rope, counters);
+}
+
+std::string leavesSha256(const LineRope& rope) {
   Sha256Digest fingerprint;
-  for (const LeafView& leaf : leaves) {
+  for (const LeafView& leaf : ropeLeaves(rope)) {
     fingerprint.addU32(static_cast<std::uint32_t>(leaf.depth));
     fingerprint.addU32(static_cast<std::uint32_t>(leaf.text.length()));
     fingerprint.addU32(static_cast<std::uint32_t>(leaf.lineBreaks.count()));
     for (std::int32_t entry : leaf.lineBreaks.entries()) fingerprint.addI32(entry);
   }
+  return fingerprint.finishHex();
+}
+
+RopeReport ropeReportOf(const LineRope& rope, const RopeCounters& counters) {
+  const RopeCensus census = takeCensus(rope);
+  const std::vector<LeafView> leaves = ropeLeaves(rope);
+  const bool lastLeafEmpty = !leaves.empty() && leaves.back().text.empty();
 
   const NodeRef& root = rope.root();
   const bool binaryRoot = root.kind() == NodeKind::Binary;
@@ -93,7 +104,7 @@ RopeReport ropeReplayReport(std::span<const FilePatch> patches) {
       tableOnly(StatsNode::makeInteger(
           "last_leaf_empty", "the last leaf is the empty leaf (1 = yes)", lastLeafEmpty ? 1 : 0)),
       StatsNode::makeString("leaves_sha256", "fingerprint of the leaves (SHA-256)",
-                            fingerprint.finishHex()),
+                            leavesSha256(rope)),
   };
   return {StatsNode::makeGroup("rope", "line rope", std::move(members)), ropeText(rope)};
 }

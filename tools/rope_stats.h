@@ -1,9 +1,14 @@
 // The line rope's figures after a replay, with every rule counter and its work fingerprint.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 
+#include "rope/line_rope.h"
+#include "rope/rope_probe.h"
+#include "tools/replay_mode.h"
 #include "tools/stats_report.h"
 #include "tools/trace_file.h"
 
@@ -12,9 +17,24 @@ struct RopeReport {
   std::string text;   // the final text, read back from the rope
 };
 
-// Replays `patches` into the empty rope with the counters on. The group "rope" holds the final
-// rope's figures, the groups "leaf_cases" and "joins", the Merged results at the root that were
-// a UnaryNode, and "leaves_sha256": the SHA-256 of, for each leaf in text order (the empty leaf
-// included), u32 depth (edges from the root), u32 text length, u32 entry count, then each entry
-// as i32 (all four bytes little-endian).
-[[nodiscard]] RopeReport ropeReplayReport(std::span<const FilePatch> patches);
+// One insertion of a replay, the way `mode` says, the rules taken going to `probe`.
+template <class Probe>
+void insertPatch(LineRope& rope, ReplayMode mode, std::int32_t position, const Text& text,
+                 const LineBreaks& textBreaks, Probe probe) {
+  if (mode == ReplayMode::InPlace)
+    rope = insert(std::move(rope), text, textBreaks, position, probe);
+  else
+    rope = insert(static_cast<const LineRope&>(rope), text, textBreaks, position, probe);
+}
+
+// Replays `patches` into the empty rope with the counters on; `ropeReportOf` of the result.
+[[nodiscard]] RopeReport ropeReplayReport(std::span<const FilePatch> patches, ReplayMode mode);
+
+// The group "rope": the rope's figures, the groups "leaf_cases" and "joins" of `counters`, the
+// Merged results at the root that were a UnaryNode, and "leaves_sha256" (`leavesSha256`).
+[[nodiscard]] RopeReport ropeReportOf(const LineRope& rope, const RopeCounters& counters);
+
+// The SHA-256 of, for each leaf in text order (the empty leaf included), u32 depth (edges from
+// the root), u32 text length, u32 entry count, then each entry as i32 (all four bytes
+// little-endian), in hex.
+[[nodiscard]] std::string leavesSha256(const LineRope& rope);

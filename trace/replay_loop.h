@@ -14,16 +14,30 @@
 // `patches` is a range of elements with `position` and `text()`;
 // `insert(std::move(structure), position, text, textBreaks)` returns the new structure: the
 // current one is handed over, so that an insertion may turn it into its successor in place.
-template <class Structure, class Patches, class Insert>
-void replayTrace(Structure& structure, const Patches& patches, Insert&& insert) {
+// `afterEach(patch, textBreaks)` is called after every patch, an empty one included (with the
+// empty array), once the structure is the one after it.
+template <class Structure, class Patches, class Insert, class AfterEach>
+void replayTrace(Structure& structure, const Patches& patches, Insert&& insert,
+                 AfterEach&& afterEach) {
   for (const auto& patch : patches) {
     // Bound, not copied: a file trace's texts are counted, and a copy would count each one up
     // and down again. (The table's `text()` makes a handle, which the reference keeps.)
     const Text& text = patch.text();
-    if (text.length() < 1) continue;
+    if (text.length() < 1) {
+      afterEach(patch, LineBreaks());
+      continue;
+    }
     const LineBreaks textBreaks = lineBreaksOf(text);
     structure = insert(std::move(structure), patch.position, text, textBreaks);
+    afterEach(patch, textBreaks);
   }
+}
+
+// The same, with nothing done after each patch: the programs' loop.
+template <class Structure, class Patches, class Insert>
+void replayTrace(Structure& structure, const Patches& patches, Insert&& insert) {
+  replayTrace(structure, patches, std::forward<Insert>(insert),
+              [](const auto&, const LineBreaks&) {});
 }
 
 // The replay of the built-in trace, EditTrace.

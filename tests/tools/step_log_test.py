@@ -1,0 +1,297 @@
+"""replay_stats's two ways of replaying, its step log, and the tools that compare logs and ports:
+run as a port's author would, against the real files, with stand-in ports that go wrong on
+purpose."""
+
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+REPLAY_STATS, DATA_FILE, FIRST_DIVERGENCE, CHECK_PORT = (sys.argv.pop(1) for _ in range(4))
+TRACES = os.path.join(os.path.dirname(DATA_FILE), "traces")
+
+
+def run(*args, **kwargs):
+    return subprocess.run([REPLAY_STATS, *args], capture_output=True, text=True, **kwargs)
+
+
+def stats(*args):
+    result = run("--json", *args)
+    assert result.returncode == 0, result.stderr
+    return json.loads(result.stdout)
+
+
+def trace_files():
+    """The data file of the built-in trace and every public trace beside it."""
+    files = [DATA_FILE]
+    if os.path.isdir(TRACES):
+        files += sorted(os.path.join(TRACES, f) for f in os.listdir(TRACES) if f.endswith(".gz"))
+    return files
+
+
+def read_log(path):
+    with open(path, encoding="utf-8") as f:
+        return [json.loads(line) for line in f]
+
+
+class Scratch(unittest.TestCase):
+    def setUp(self):
+        self.scratch = tempfile.TemporaryDirectory(prefix="step_log_test.")
+        self.dir = self.scratch.name
+
+    def tearDown(self):
+        self.scratch.cleanup()
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+
+class BothWaysOfReplaying(unittest.TestCase):
+    def test_in_place_and_persistent_print_the_same_on_every_trace(self):
+        for trace in trace_files():
+            with self.subTest(trace=os.path.basename(trace)):
+                in_place = run("--json", "--trace", trace)
+                persistent = run("--json", "--trace", trace, "--persistent")
+                self.assertEqual(in_place.returncode, 0, in_place.stderr)
+                self.assertEqual(in_place.stdout, persistent.stdout)
+                self.assertEqual(json.loads(in_place.stdout)["format"], "edit-replay-stats/1")
+
+
+class StepLog(Scratch):
+    @classmethod
+    def setUpClass(cls):
+        cls.stats = stats()
+
+    def log(self, *args):
+        path = self.path("steps.jsonl")
+        result = run("--steps", path, "--json", *args)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(json.loads(result.stdout), self.stats)  # the same run's report
+        return read_log(path)
+
+    def test_a_line_per_patch_whose_events_add_up_to_the_counters(self):
+        patches = self.stats["patches"]
+        log = self.log("--digest-every", str(patches))
+        header, lines = log[0], log[1:]
+        self.assertEqual(header, {"format": "edit-replay-steps", "version": 1,
+                                  "trace": "builtin", "patches": patches})
+        self.assertEqual([line["patch"] for line in lines], list(range(patches)))
+        gap, rope = self.stats["gap"], self.stats["rope"]
+        paths, recipes, leaf_cases, rows = {}, {}, {}, {}
+        counts = []
+        for line in lines:
+            if line["text_length"] == 0:
+                self.assertEqual((line["gap"]["events"], line["rope"]["events"]), ([], []))
+            for event in line["gap"]["events"]:
+                if "path" in event:
+                    paths[event["path"]] = paths.get(event["path"], 0) + 1
+                else:
+                    recipes[event["assembly"]] = recipes.get(event["assembly"], 0) + 1
+                    counts.append(event["count"])
+            for event in line["rope"]["events"]:
+                table = leaf_cases if "leaf_case" in event else rows
+                name = event.get("leaf_case", event.get("row"))
+                table[name] = table.get(name, 0) + 1
+        self.assertEqual({k: v for k, v in gap["paths"].items() if v}, paths)
+        kinds = {k: v for k, v in gap["assembly"].items()
+                 if k not in ("total", "count0", "max_count") and v}
+        self.assertEqual(kinds, recipes)
+        self.assertEqual((gap["assembly"]["total"], gap["assembly"]["count0"],
+                          gap["assembly"]["max_count"]),
+                         (len(counts), counts.count(0), max(counts)))
+        self.assertEqual({k: v for k, v in rope["leaf_cases"].items() if v}, leaf_cases)
+        self.assertEqual((rope["joins"]["after_left"], rope["joins"]["after_right"],
+                          rope["merged_unary_at_root"]),
+                         (rows.get("left.join", 0), rows.get("right.join", 0),
+                          rows.get("root.merged_unary", 0)))
+        # Every insertion ends at the root, by exactly one row of the root's table.
+        self.assertEqual(sum(v for k, v in rows.items() if k.startswith("root.")),
+                         self.stats["nonempty_patches"])
+        last = lines[-1]
+        self.assertEqual({k: last["gap"][k] for k in ("cursor", "lineCount")},
+                         {k: gap[k] for k in ("cursor", "lineCount")})
+        self.assertEqual((last["gap"]["pieces_before_gap"], last["gap"]["pieces_after_gap"]),
+                         (gap["pieces_before_gap"], gap["pieces_after_gap"]))
+        self.assertEqual((last["rope"]["root_leftChars"], last["rope"]["characters"]),
+                         (rope["root_leftChars"], self.stats["final_length"]))
+        self.assertEqual(last["digests"], {"text_sha256": self.stats["text_sha256"],
+                                           "pieces_sha256": gap["pieces_sha256"],
+                                           "leaves_sha256": rope["leaves_sha256"]})
+        self.assertTrue(all("digests" not in line for line in lines[:-1]))
+
+    def test_both_ways_and_standard_output_write_the_same_log(self):
+        in_place = self.path("in_place.jsonl")
+        self.assertEqual(run("--steps", in_place, "--digest-every", "997").returncode, 0)
+        to_output = run("--steps", "-", "--persistent", "--digest-every", "997")
+        self.assertEqual(to_output.returncode, 0, to_output.stderr)
+        with open(in_place, encoding="utf-8") as f:
+            self.assertEqual(to_output.stdout, f.read())  # the log alone, no report after it
+
+
+class Refusals(Scratch):
+    def test_usage_errors_are_one_line_with_status_2(self):
+        for args, says in ((["--trace"], "--trace wants a file"),
+                           (["--steps"], "--steps wants a file"),
+                           (["--bogus\x1b[2J"], "unknown argument \"--bogus\\u001b[2J\""),
+                           (["--digest-every", "5"], "--digest-every needs --steps"),
+                           (["--steps", "-", "--digest-every", "0"], "at least 1")):
+            with self.subTest(args=args):
+                result = run(*args)
+                self.assertEqual(result.returncode, 2)
+                self.assertEqual(result.stdout, "")
+                self.assertEqual(len(result.stderr.splitlines()), 1, result.stderr)
+                self.assertIn(says, result.stderr)
+                self.assertTrue(result.stderr.rstrip().endswith("try --help"))
+
+    def test_a_failed_write_is_one_line_and_status_1(self):
+        for args in (["--help"], [], ["--json"], ["--steps", "/dev/full"],
+                     ["--steps", self.path("no/such/dir/steps.jsonl")]):
+            with self.subTest(args=args):
+                with open("/dev/full", "w") as full:
+                    result = subprocess.run([REPLAY_STATS, *args], stdout=full,
+                                            stderr=subprocess.PIPE, text=True)
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(len(result.stderr.splitlines()), 1, result.stderr)
+
+
+class FirstDivergence(Scratch):
+    @classmethod
+    def setUpClass(cls):
+        cls.scratch_log = tempfile.NamedTemporaryFile(prefix="step_log_test.", suffix=".jsonl",
+                                                      delete=False)
+        cls.scratch_log.close()
+        assert run("--steps", cls.scratch_log.name).returncode == 0
+        with open(cls.scratch_log.name, encoding="utf-8") as f:
+            cls.lines = f.read().splitlines()
+
+    @classmethod
+    def tearDownClass(cls):
+        os.unlink(cls.scratch_log.name)
+
+    def compare(self, a, b):
+        return subprocess.run([sys.executable, FIRST_DIVERGENCE, a, b], capture_output=True,
+                              text=True)
+
+    def write(self, name, lines):
+        with open(self.path(name), "w", encoding="utf-8") as f:
+            f.write("".join(line + "\n" for line in lines))
+        return self.path(name)
+
+    def changed(self, patch, change):
+        lines = list(self.lines)
+        value = json.loads(lines[patch + 1])
+        change(value)
+        lines[patch + 1] = json.dumps(value)
+        return lines
+
+    def test_agreeing_logs(self):
+        result = self.compare(self.scratch_log.name, self.write("copy", self.lines))
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
+    def test_the_first_difference_is_found_at_its_patch_and_key(self):
+        last = len(self.lines) - 2
+        cases = [
+            ("a count", 4321, lambda v: v["rope"].update(characters=v["rope"]["characters"] + 1),
+             "rope.characters"),
+            ("an event", 777, lambda v: v["gap"]["events"].append({"path": "gap_new"}),
+             "gap.events (length"),
+            ("the last line", last, lambda v: v["gap"].update(cursor=-1), "gap.cursor"),
+        ]
+        for what, patch, change, key in cases:
+            with self.subTest(what):
+                result = self.compare(self.scratch_log.name, self.write("b", self.changed(patch, change)))
+                self.assertEqual(result.returncode, 1)
+                first = result.stdout.splitlines()[0]
+                self.assertIn(f"patch {patch} at position", first)
+                self.assertIn(key, result.stdout)
+
+    def test_a_dropped_line_and_a_shorter_log_are_found(self):
+        dropped = self.lines[:2001] + self.lines[2002:]
+        result = self.compare(self.scratch_log.name, self.write("dropped", dropped))
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("patch 2000 at position", result.stdout)
+        self.assertIn("patch", result.stdout.splitlines()[1])  # the keys that differ
+        shorter = self.lines[:-1]
+        result = self.compare(self.write("shorter", shorter), self.scratch_log.name)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn(f"ends after {len(self.lines) - 2} patch lines", result.stdout)
+
+    def test_two_stats_objects_name_the_keys_that_differ(self):
+        ours = stats()
+        theirs = json.loads(json.dumps(ours))
+        theirs["gap"]["paths"]["gap_join"] += 1
+        result = self.compare(self.write("ours.json", [json.dumps(ours)]),
+                              self.write("theirs.json", [json.dumps(theirs)]))
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("gap.paths.gap_join: 626", result.stdout)
+
+    def test_unreadable_or_foreign_input_is_refused_in_one_line(self):
+        for other in (self.path("missing"), self.write("garbage", ["not json"]),
+                      self.write("foreign", ['{"some": "object"}']),
+                      self.write("empty", [])):
+            with self.subTest(other=os.path.basename(other)):
+                result = self.compare(self.scratch_log.name, other)
+                self.assertEqual(result.returncode, 2)
+                self.assertEqual(len(result.stderr.splitlines()), 1, result.stderr)
+
+
+# A stand-in port: runs replay_stats and goes wrong on purpose, as its first argument says.
+STAND_IN = r'''
+import json, subprocess, sys, time
+mode, replay_stats, trace = sys.argv[1:4]
+steps = sys.argv[4] if len(sys.argv) > 4 else None
+if mode == "crash": sys.exit(3)
+if mode == "hang": time.sleep(60)
+if mode == "garbage": print("not json"); sys.exit(0)
+if steps:
+    subprocess.run([replay_stats, "--trace", trace, "--steps", steps], check=True,
+                   stdout=subprocess.DEVNULL)
+    if mode == "wrong":
+        lines = open(steps).read().splitlines()
+        value = json.loads(lines[1 + 1234]); value["rope"]["events"].pop(); lines[1 + 1234] = json.dumps(value)
+        open(steps, "w").write("\n".join(lines) + "\n")
+    sys.exit(0)
+value = json.loads(subprocess.run([replay_stats, "--json", "--trace", trace], check=True,
+                                  capture_output=True, text=True).stdout)
+if mode == "wrong": value["rope"]["height"] += 1
+print(json.dumps(value))
+'''
+
+
+class CheckPort(Scratch):
+    def check(self, mode, *extra):
+        stand_in = self.path("stand_in.py")
+        with open(stand_in, "w") as f:
+            f.write(STAND_IN)
+        port = f"{sys.executable} {stand_in} {mode} {REPLAY_STATS} {{trace}}"
+        return subprocess.run(
+            [sys.executable, CHECK_PORT, "--replay-stats", REPLAY_STATS, "--port", port,
+             "--port-steps", port + " {steps}", *extra, DATA_FILE],
+            capture_output=True, text=True)
+
+    def row(self, result):
+        return result.stdout.splitlines()[-1].split()
+
+    def test_a_port_that_agrees(self):
+        result = self.check("right")
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertEqual(self.row(result)[1], "agrees")
+
+    def test_a_port_that_differs_is_shown_at_its_key_and_patch(self):
+        result = self.check("wrong")
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(self.row(result)[1:], ["differs", "rope.height", "patch", "1234"])
+
+    def test_a_port_that_fails_is_never_taken_for_agreement(self):
+        for mode, says in (("crash", "status 3"), ("garbage", "no JSON"), ("hang", "no answer")):
+            with self.subTest(mode=mode):
+                result = self.check(mode, "--timeout", "2")
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(self.row(result)[1], "fails")
+                self.assertIn(says, result.stdout)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,196 @@
+#!/usr/bin/env python3
+"""Compares two step logs of `replay_stats --steps`, or two objects of `replay_stats --json`,
+and prints the first patch (or the keys) where they differ.
+
+usage: first_divergence.py A B    (either file may be - for standard input)
+
+Exit status: 0 when the two agree, 1 when they differ, 2 when a file cannot be read or is not
+in one of the two formats (one line on standard error). Both logs are read a line at a time, so
+logs of any length compare in little memory."""
+
+import json
+import os
+import sys
+
+STEPS_FORMAT = "edit-replay-steps"
+STATS_FORMAT_PREFIX = "edit-replay-stats/"
+TEXT_SHOWN = 60  # characters of a patch's text shown, at most
+VALUE_SHOWN = 200  # characters of a line or value shown, at most
+KEYS_SHOWN = 10  # differing keys shown with their two values, at most
+
+
+class FormatError(Exception):
+    """A file that cannot be read, or is not a step log or a replay_stats object."""
+
+
+def cut(text, limit):
+    return text if len(text) <= limit else text[:limit] + "..."
+
+
+def shown(value, limit=VALUE_SHOWN):
+    """A value as one line of JSON, ASCII only (so a terminal shows no control character), cut."""
+    return cut(json.dumps(value, ensure_ascii=True), limit)
+
+
+def differing_keys(a, b, prefix=""):
+    """The paths (key.key, list[index]) where two JSON values differ, in the order of `a`."""
+    if isinstance(a, dict) and isinstance(b, dict):
+        keys = list(a) + [k for k in b if k not in a]
+        found = []
+        for key in keys:
+            path = f"{prefix}.{key}" if prefix else key
+            if key not in a or key not in b:
+                found.append(path)
+            else:
+                found += differing_keys(a[key], b[key], path)
+        return found
+    if isinstance(a, list) and isinstance(b, list):
+        found = [f"{prefix}[{i}]" for i, (x, y) in enumerate(zip(a, b)) if x != y]
+        if len(a) != len(b):
+            found.append(f"{prefix} (length {len(a)} and {len(b)})")
+        return found
+    return [] if a == b and type(a) is type(b) else [prefix or "(the value)"]
+
+
+def open_text(path):
+    try:
+        if path == "-":
+            return sys.stdin
+        return open(path, encoding="utf-8", errors="strict")
+    except OSError as error:
+        raise FormatError(f"{path}: cannot read: {error.strerror}") from None
+
+
+class Lines:
+    """The JSON values of a file's lines, read one at a time."""
+
+    def __init__(self, path):
+        self.path = path
+        self.file = open_text(path)
+        self.number = 0
+
+    def next(self):
+        """The next line's value, or None at the end of the file."""
+        try:
+            line = self.file.readline()
+        except (OSError, UnicodeDecodeError) as error:
+            raise FormatError(f"{self.path}: cannot read line {self.number + 1}: {error}") from None
+        if not line:
+            return None
+        self.number += 1
+        try:
+            return json.loads(line)
+        except ValueError:
+            raise FormatError(f"{self.path}: line {self.number} is not JSON") from None
+
+
+def kind_of(path, first):
+    """'steps' or 'stats', from a file's first value."""
+    if isinstance(first, dict) and first.get("format") == STEPS_FORMAT:
+        return "steps"
+    if isinstance(first, dict) and str(first.get("format", "")).startswith(STATS_FORMAT_PREFIX):
+        return "stats"
+    raise FormatError(f"{path}: not a step log or a replay_stats --json object")
+
+
+def compare_stats(a, b, names):
+    keys = differing_keys(a, b)
+    if not keys:
+        print("the two objects agree")
+        return 0
+    print(f"the two objects differ in {len(keys)} key(s):")
+    for key in keys:
+        print(f"  {key}: {shown(lookup(a, key))} in {names[0]}, {shown(lookup(b, key))} in {names[1]}")
+    return 1
+
+
+def lookup(value, path):
+    """The value at a path of `differing_keys`, or None where it is missing."""
+    for part in path.replace("[", ".[").split("."):
+        if part.startswith("["):
+            index = int(part[1:part.index("]")])
+            value = value[index] if isinstance(value, list) and index < len(value) else None
+        elif part and not part.startswith("("):
+            value = value.get(part) if isinstance(value, dict) else None
+    return value
+
+
+def describe_patch(line):
+    """Index, position and text of a patch line."""
+    if not isinstance(line, dict):
+        return "(not a patch)"
+    text = line.get("text")
+    text = shown(cut(text, TEXT_SHOWN) if isinstance(text, str) else text)
+    return f"patch {line.get('patch')} at position {line.get('position')}, text {text}"
+
+
+def compare_steps(first_a, first_b, lines_a, lines_b, names):
+    header_keys = [k for k in differing_keys(first_a, first_b)]
+    if header_keys:
+        print("the headers differ: " + ", ".join(header_keys))
+        print(f"  {names[0]}: {shown(first_a)}")
+        print(f"  {names[1]}: {shown(first_b)}")
+        return 1
+    index = 0
+    while True:
+        a, b = lines_a.next(), lines_b.next()
+        if a is None and b is None:
+            print(f"the two logs agree ({index} patch lines)")
+            return 0
+        if a is None or b is None:
+            ended, longer, line = (names[0], names[1], b) if a is None else (names[1], names[0], a)
+            print(f"{ended} ends after {index} patch lines; {longer} goes on with "
+                  f"{describe_patch(line)}")
+            return 1
+        if a != b:
+            keys = differing_keys(a, b)
+            print(f"first divergence: {describe_patch(a)}")
+            print("  keys that differ: " + ", ".join(keys))
+            for key in keys[:KEYS_SHOWN]:
+                print(f"    {key}: {shown(lookup(a, key))} in {names[0]}, "
+                      f"{shown(lookup(b, key))} in {names[1]}")
+            print(f"  {names[0]}: {shown(a)}")
+            print(f"  {names[1]}: {shown(b)}")
+            return 1
+        index += 1
+
+
+def first_divergence(path_a, path_b):
+    """Prints where the two files first differ; returns the exit status."""
+    lines_a, lines_b = Lines(path_a), Lines(path_b)
+    first_a, first_b = lines_a.next(), lines_b.next()
+    for path, first in ((path_a, first_a), (path_b, first_b)):
+        if first is None:
+            raise FormatError(f"{path}: empty")
+    kinds = kind_of(path_a, first_a), kind_of(path_b, first_b)
+    if kinds[0] != kinds[1]:
+        raise FormatError(f"{path_a} is a {kinds[0]} file, {path_b} a {kinds[1]} file")
+    names = (path_a, path_b)
+    if kinds[0] == "stats":
+        for lines in (lines_a, lines_b):
+            if lines.next() is not None:
+                raise FormatError(f"{lines.path}: more than one JSON object")
+        return compare_stats(first_a, first_b, names)
+    return compare_steps(first_a, first_b, lines_a, lines_b, names)
+
+
+def main(argv):
+    if len(argv) != 3 or argv[1] in ("-h", "--help"):
+        if len(argv) == 2 and argv[1] in ("-h", "--help"):
+            print(__doc__)
+            return 0
+        print("first_divergence.py: wants two files, A and B; try --help", file=sys.stderr)
+        return 2
+    try:
+        return first_divergence(argv[1], argv[2])
+    except FormatError as error:
+        print(f"first_divergence.py: {error}", file=sys.stderr)
+        return 2
+    except BrokenPipeError:
+        # The reader stopped early (| head): the answer stands, the rest is not wanted.
+        sys.stdout = open(os.devnull, "w")
+        return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
