@@ -261,23 +261,26 @@ print(json.dumps(value))
 
 
 class CheckPort(Scratch):
-    def check(self, mode, *extra):
+    def check(self, mode, *extra, traces=(DATA_FILE,)):
         stand_in = self.path("stand_in.py")
         with open(stand_in, "w") as f:
             f.write(STAND_IN)
         port = f"{sys.executable} {stand_in} {mode} {REPLAY_STATS} {{trace}}"
         return subprocess.run(
             [sys.executable, CHECK_PORT, "--replay-stats", REPLAY_STATS, "--port", port,
-             "--port-steps", port + " {steps}", *extra, DATA_FILE],
+             "--port-steps", port + " {steps}", *extra, *traces],
             capture_output=True, text=True)
 
     def row(self, result):
         return result.stdout.splitlines()[-1].split()
 
-    def test_a_port_that_agrees(self):
-        result = self.check("right")
+    def test_the_project_agrees_with_itself_on_every_trace(self):
+        traces = trace_files()
+        result = self.check("right", traces=traces)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-        self.assertEqual(self.row(result)[1], "agrees")
+        rows = result.stdout.splitlines()[2:]
+        self.assertEqual([row.split()[:2] for row in rows],
+                         [[os.path.basename(t), "agrees"] for t in traces])
 
     def test_a_port_that_differs_is_shown_at_its_key_and_patch(self):
         result = self.check("wrong")
