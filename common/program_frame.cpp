@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -24,6 +26,7 @@ struct OutputStream {
 
 OutputStream output;
 char outputBuffer[OutputBufferBytes];
+StandardOutput runMode = StandardOutput::Untouched;  // for the out-of-memory report
 
 void writeAll(int fd, const char* bytes, std::size_t count) noexcept {
   while (count > 0) {
@@ -40,7 +43,11 @@ void flushOutput() noexcept {
 }
 
 // One write whose result is ignored: the status stays as it is when standard error is gone.
+// A write to a pipe without a reader, or to a file past its size limit, would also raise a
+// signal whose default action ends the process; ignored, the write just fails.
 void writeErrorOnce(const char* bytes, std::size_t count) noexcept {
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   ssize_t ignored = ::write(ErrorFd, bytes, count);
   (void)ignored;
 }
@@ -50,11 +57,19 @@ constexpr char StartUpFailure[] =
     "internal error: standard output (descriptor 1) could not be examined at start-up;\n"
     "nothing was replayed. This is a fault of the environment, not of the trace.\n";
 
+// Called by `operator new` when the heap refuses, instead of throwing std::bad_alloc: the
+// exception object needs memory of its own, which an exhausted heap may not have (the runtime's
+// emergency reserve for it is allocated at start-up and is missing when that failed too). The
+// report needs none.
+[[noreturn]] void reportHeapExhausted() { frame_detail::reportOutOfMemory(runMode); }
+
 }  // namespace
 
 namespace frame_detail {
 
 void prepare(StandardOutput mode) noexcept {
+  runMode = mode;
+  std::set_new_handler(reportHeapExhausted);
   if (mode != StandardOutput::Prepared) return;
   output.lineBuffered = ::isatty(OutputFd) == 1;
   struct stat status;

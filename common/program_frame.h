@@ -3,7 +3,10 @@
 //
 // Exit statuses: 0 after a complete replay; 1 after a failure, reported as one line
 // "unhandled exception: " + message on standard error; 2 when gap_replay cannot examine its
-// standard output at start-up. Arguments, the environment and standard input are never read.
+// standard output at start-up. Running out of memory is a failure too, reported as
+// "unhandled exception: out of memory" by a path that needs no memory. A report that cannot be
+// written (standard error closed, full, or a pipe without a reader) changes nothing: no signal,
+// the same status. Arguments, the environment and standard input are never read.
 // The process ends without tearing anything down: the final structure stays in memory.
 #pragma once
 

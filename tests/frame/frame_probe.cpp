@@ -1,6 +1,8 @@
 // frame_probe MODE KIND: runs the program frame around a body that raises one failure.
 // MODE is "prepared" (the frame of gap_replay) or "untouched" (that of rope_replay); KIND is a
-// failure kind's name, "out-of-memory", or "none" for a body that succeeds.
+// failure kind's name, "out-of-memory" (a std::bad_alloc thrown), "heap-exhausted" (what
+// `operator new` does when the heap refuses: it calls the installed new handler, and throws only
+// if there is none), or "none" for a body that succeeds.
 #include <cstring>
 #include <new>
 
@@ -19,5 +21,10 @@ int main(int argc, char** argv) {
     if (is("AuxConstructor")) raiseAuxConstructor();
     if (is("SysErr")) raiseSysErr();
     if (is("out-of-memory")) throw std::bad_alloc();
+    if (is("heap-exhausted")) {
+      // The handler is to end the run; should there be none, or should it return, the body ends
+      // normally and the run with status 0.
+      if (std::new_handler handler = std::get_new_handler()) handler();
+    }
   });
 }

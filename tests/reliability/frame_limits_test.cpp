@@ -1,7 +1,7 @@
 // The limits and faults of the programs' frame, seen from outside: each 32-bit limit reached
 // through the real functions ends with its exact report line and status 1; an allocation that
-// fails in the middle of a replay, by an injected allocator or an address-space limit, ends
-// with the one out-of-memory line and status 1, never with a signal.
+// fails in the middle of a replay, by an injected allocator or a memory limit, ends with the one
+// out-of-memory line and status 1, never with a signal.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -11,7 +11,7 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <optional>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -77,58 +77,76 @@ TEST(FrameLimits, AllocationFailingInTheMiddleOfAReplay) {
   }
 }
 
-// The real programs under address-space limits, in steps of 8 KiB from the smallest under which
-// they start to the smallest under which they finish: every run ends with the one out-of-memory
-// line and status 1 or replays the whole trace (or, should a library need more room than an
-// earlier one, is refused by the loader with status 127 before main); none dies of a signal.
-TEST(FrameLimits, ProgramsUnderAnAddressSpaceLimit) {
+// The real programs under each memory limit (`ulimit -v`, `ulimit -d`), page by page from the
+// largest under which the dynamic loader still refuses them (status 127: main never ran) to the
+// smallest under which they replay the whole trace. Every run ends with the one out-of-memory
+// line and status 1 or replays the whole trace (or, should the loader need more room than under
+// a smaller limit, is refused by it before main); none dies of a signal. Near the bottom the
+// heap cannot even spare the runtime its emergency room for exception objects, so a failure
+// that needed one could not be raised.
+TEST(FrameLimits, ProgramsUnderEveryMemoryLimit) {
 #if defined(BUILT_WITH_ADDRESS_SANITIZER)
   GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space, so a sanitized program "
-                  "cannot run under an address-space limit; the release build runs this test";
+                  "cannot run under a memory limit; the other builds run this test";
 #else
-  for (const char* program : {GAP_REPLAY_PATH, ROPE_REPLAY_PATH}) {
-    SCOPED_TRACE(program);
-    // The smallest limits, to 16 KiB, under which the program starts (the loader maps its
-    // libraries and main runs: it ends with status 0 or 1) and under which it finishes.
-    auto smallest = [&](rlim_t low, rlim_t high, auto holds) {
-      while (high - low > (16 << 10)) {
-        const rlim_t mid = low + (high - low) / 2;
-        (holds(runChild(program, {}, {.addressSpace = mid})) ? high : low) = mid;
+  const rlim_t page = static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
+  struct Limit {
+    const char* name;
+    int resource;
+  };
+  for (const Limit& kind : {Limit{"address space", RLIMIT_AS}, Limit{"data", RLIMIT_DATA}}) {
+    for (const char* program : {GAP_REPLAY_PATH, ROPE_REPLAY_PATH}) {
+      SCOPED_TRACE(std::string(program) + ", " + kind.name);
+      auto run = [&](rlim_t limit) {
+        return runChild(program, {}, {.limits = {{kind.resource, limit}}});
+      };
+      auto refusedByLoader = [](const ChildRun& r) { return !r.signaled && r.status == 127; };
+      auto finished = [](const ChildRun& r) { return !r.signaled && r.status == 0; };
+      // The last page at which `holds` fails, between `low` (where it fails) and `high` (where
+      // it holds), both multiples of a page.
+      auto lastFailing = [&](rlim_t low, rlim_t high, auto holds) {
+        while (high - low > page) {
+          const rlim_t mid = low + (high - low) / page / 2 * page;
+          (holds(run(mid)) ? high : low) = mid;
+        }
+        return low;
+      };
+      const rlim_t most = rlim_t{1} << 30;
+      ASSERT_TRUE(finished(run(most)));
+      rlim_t refused = most;
+      while (!refusedByLoader(run(refused))) {
+        refused /= 2;
+        ASSERT_GE(refused, page) << "no limit under which the loader refuses the program";
       }
-      return high;
-    };
-    const rlim_t most = rlim_t{1} << 30;
-    ASSERT_EQ(runChild(program, {}, {.addressSpace = most}).status, 0);
-    const rlim_t finishes = smallest(64 << 10, most, [](const ChildRun& run) {
-      return !run.signaled && run.status == 0;
-    });
-    const rlim_t starts = smallest(64 << 10, finishes, [](const ChildRun& run) {
-      return !run.signaled && (run.status == 0 || run.status == 1);
-    });
-    std::printf("%s starts under %llu KiB and finishes under %llu KiB\n", program,
-                static_cast<unsigned long long>(starts >> 10),
-                static_cast<unsigned long long>(finishes >> 10));
-    int refusedByLoader = 0, outOfMemory = 0, finished = 0;
-    for (rlim_t limit = starts; limit <= finishes; limit += 8 << 10) {
-      const ChildRun run = runChild(program, {}, {.addressSpace = limit});
-      SCOPED_TRACE("limit " + std::to_string(limit));
-      ASSERT_FALSE(run.signaled) << "signal " << run.status << ", " << run.err;
-      EXPECT_EQ(run.out, "");
-      if (run.status == 127) {
-        ++refusedByLoader;  // the dynamic loader could not map a library: main never ran
-      } else if (run.status == 1) {
-        EXPECT_EQ(run.err, OutOfMemoryLine);
-        ++outOfMemory;
-      } else {
-        EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.err, "");
-        ++finished;
+      const rlim_t bottom = lastFailing(refused, most, [&](const ChildRun& r) {
+        return !refusedByLoader(r);
+      });
+      const rlim_t top = lastFailing(bottom, most, finished) + page;
+      std::printf("%s, %s: refused by the loader up to %llu KiB, finishes from %llu KiB\n",
+                  program, kind.name, static_cast<unsigned long long>(bottom >> 10),
+                  static_cast<unsigned long long>(top >> 10));
+      int refusedAgain = 0, outOfMemory = 0, finishedRuns = 0;
+      for (rlim_t limit = bottom; limit <= top; limit += page) {
+        const ChildRun r = run(limit);
+        SCOPED_TRACE("limit " + std::to_string(limit >> 10) + " KiB");
+        ASSERT_FALSE(r.signaled) << "signal " << r.status << ", " << r.err;
+        EXPECT_EQ(r.out, "");
+        if (r.status == 127) {
+          ++refusedAgain;
+        } else if (r.status == 1) {
+          EXPECT_EQ(r.err, OutOfMemoryLine);
+          ++outOfMemory;
+        } else {
+          EXPECT_EQ(r.status, 0);
+          EXPECT_EQ(r.err, "");
+          ++finishedRuns;
+        }
       }
+      EXPECT_GT(outOfMemory, 0);
+      EXPECT_GT(finishedRuns, 0);
+      std::printf("  %d refused by the loader, %d out of memory, %d finished\n", refusedAgain,
+                  outOfMemory, finishedRuns);
     }
-    EXPECT_GT(outOfMemory, 0) << refusedByLoader << " refused by the loader, " << finished
-                              << " finished";
-    std::printf("  %d limits refused by the loader, %d out of memory, %d finished\n",
-                refusedByLoader, outOfMemory, finished);
   }
 #endif
 }

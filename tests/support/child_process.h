@@ -6,8 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,11 +18,18 @@ struct ChildRun {
 };
 
 struct ChildSetup {
-  enum class Output { Pipe, Closed, Descriptor };
-  Output output = Output::Pipe;  // where standard output goes
-  int outputFd = -1;             // with Output::Descriptor: a file or terminal
-  bool closeStandardError = false;
-  std::optional<rlim_t> addressSpace;  // bytes, when the address space is limited
+  // Where a standard stream goes: a pipe the parent drains, closed, a given descriptor (a file, a
+  // terminal, a socket), or a pipe whose reading end is already closed.
+  enum class Output { Pipe, Closed, Descriptor, BrokenPipe };
+  Output output = Output::Pipe;  // standard output
+  int outputFd = -1;             // with Output::Descriptor
+  Output error = Output::Pipe;   // standard error
+  int errorFd = -1;              // with Output::Descriptor
+  struct Limit {
+    int resource;  // RLIMIT_AS, RLIMIT_DATA, RLIMIT_FSIZE, ...
+    rlim_t value;
+  };
+  std::vector<Limit> limits = {};  // set in the child (soft and hard) before the program starts
 };
 
 inline std::string drainDescriptor(int fd) {
@@ -33,32 +40,43 @@ inline std::string drainDescriptor(int fd) {
   return all;
 }
 
-// Runs `path args...` as `setup` says, standard error on a pipe unless it is closed. No core file
-// is written if the child dies of a signal.
+// Runs `path args...` as `setup` says. No core file is written if the child dies of a signal.
 inline ChildRun runChild(const std::string& path, const std::vector<std::string>& args,
                          const ChildSetup& setup = {}) {
   int out[2], err[2];
   if (::pipe(out) != 0 || ::pipe(err) != 0) std::abort();
   const pid_t pid = ::fork();
   if (pid == 0) {
-    switch (setup.output) {
-      case ChildSetup::Output::Pipe: ::dup2(out[1], 1); break;
-      case ChildSetup::Output::Closed: ::close(1); break;
-      case ChildSetup::Output::Descriptor: ::dup2(setup.outputFd, 1); break;
-    }
-    if (setup.closeStandardError)
-      ::close(2);
-    else
-      ::dup2(err[1], 2);
+    auto place = [](int target, ChildSetup::Output where, int fd, int pipeEnd) {
+      switch (where) {
+        case ChildSetup::Output::Pipe: ::dup2(pipeEnd, target); break;
+        case ChildSetup::Output::Closed: ::close(target); break;
+        case ChildSetup::Output::Descriptor: ::dup2(fd, target); break;
+        case ChildSetup::Output::BrokenPipe: {
+          int broken[2];
+          if (::pipe(broken) != 0) ::_exit(126);
+          ::close(broken[0]);
+          ::dup2(broken[1], target);
+          ::close(broken[1]);
+          break;
+        }
+      }
+    };
+    place(1, setup.output, setup.outputFd, out[1]);
+    place(2, setup.error, setup.errorFd, err[1]);
     ::close(out[0]);
     ::close(err[0]);
     ::close(out[1]);
     ::close(err[1]);
+    // As a shell starts a program: the signals a failing write raises have their default action,
+    // whatever the test runner chose for itself.
+    ::signal(SIGPIPE, SIG_DFL);
+    ::signal(SIGXFSZ, SIG_DFL);
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
-    if (setup.addressSpace) {
-      const rlimit limit{*setup.addressSpace, *setup.addressSpace};
-      ::setrlimit(RLIMIT_AS, &limit);
+    for (const ChildSetup::Limit& limit : setup.limits) {
+      const rlimit value{limit.value, limit.value};
+      ::setrlimit(limit.resource, &value);
     }
     std::vector<char*> argv{const_cast<char*>(path.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
