@@ -68,13 +68,7 @@ StatsNode assemblyFigures(const GapCounters& counters) {
 GapReport gapReplayReport(std::span<const FilePatch> patches, ReplayMode mode) {
   GapCounters counters;
   GapBuffer buffer = emptyGapBuffer();
-  replayTrace(buffer, patches,
-              [&counters, mode](GapBuffer&& current, std::int32_t position, const Text& text,
-                                const LineBreaks& textBreaks) {
-                GapBuffer next = std::move(current);
-                insertPatch(next, mode, position, text, textBreaks, CountingGapProbe{&counters});
-                return next;
-              });
+  replayTrace(buffer, patches, insertingBy(mode, CountingGapProbe{&counters}));
   return gapReportOf(buffer, counters);
 }
 

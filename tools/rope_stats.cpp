@@ -43,13 +43,7 @@ StatsNode leafCaseFigures(const RopeCounters& counters) {
 RopeReport ropeReplayReport(std::span<const FilePatch> patches, ReplayMode mode) {
   RopeCounters counters;
   LineRope rope;
-  replayTrace(rope, patches,
-              [&counters, mode](LineRope&& current, std::int32_t position, const Text& text,
-                                const LineBreaks& textBreaks) {
-                LineRope next = std::move(current);
-                insertPatch(next, mode, position, text, textBreaks, CountingRopeProbe{&counters});
-                return next;
-              });
+  replayTrace(rope, patches, insertingBy(mode, CountingRopeProbe{&counters}));
   return ropeReportOf(rope, counters);
 }
 
