@@ -200,7 +200,8 @@ TEST_F(TraceFileTest, ReportStaysOneLineWhateverTheName) {
     (void)readTraceFile(oddName);
     ADD_FAILURE() << "read a missing file";
   } catch (const TraceFileError& e) {
-    EXPECT_EQ(std::string(e.what()), pathOf("odd name") + ": cannot open the file: No such file or directory");
+    EXPECT_EQ(std::string(e.what()),
+              pathOf("odd\\x0Aname") + ": cannot open the file: No such file or directory");
   }
 }
 
