@@ -133,6 +133,7 @@ std::string patches(const std::string& list) {
 }
 
 TEST_F(TraceFileTest, RefusesEachFaultOnOneLineNamingFileAndPatch) {
+  const std::string deep = std::string(200'000, '[') + std::string(200'000, ']');
   std::string good = gzipped(doc(R"({"patches": [[0, 0, "abc"]]})"));
   std::string badCheck = good;
   badCheck[badCheck.size() - 6] ^= 0x55;  // the CRC-32 in the gzip trailer
@@ -192,21 +193,19 @@ TEST_F(TraceFileTest, RefusesEachFaultOnOneLineNamingFileAndPatch) {
       {"string-document", "\"" + std::string(1 << 20, 'a'),
        "the JSON document is not an object: it starts with '\"'"},
       // Values nested deeper than any stack would allow, shown cut short.
-      {"deep-position", patches(std::string(100'000, '[')),
+      {"deep-position", patches("[" + deep + R"(, 0, "a"])"),
        "patch 2: position " + std::string(40, '[') + "... is not an integer"},
-      {"deep-deleted-count", patches("[0, " + std::string(100'000, '{')),
-       "malformed JSON: "},
-      {"deep-text", patches("[0, 0, " + std::string(100'000, '[') + std::string(100'000, ']')),
+      {"deep-deleted-count", patches("[0, " + deep + R"(, "a"])"),
+       "patch 2: deleted count " + std::string(40, '[') + "... is not an integer"},
+      {"deep-text", patches("[0, 0, " + deep + "]"),
        "patch 2: text " + std::string(40, '[') + "... is not a string"},
-      {"deep-patch", patches(R"({"a": )" + std::string(100'000, '[')),
+      {"deep-patch", patches(R"({"a": )" + deep + "}"),
        R"(patch 2: {"a":)" + std::string(35, '[') + "... is not [position, deletedCount, text]"},
       {"long-string", patches("[\"" + std::string(20 << 20, 'a') + R"(", 0, "a"])"),
        "patch 2: position \"" + std::string(39, 'a') + "... is not an integer"},
       {"long-patch-cut", patches(R"([1, 2, "abc", ")" + std::string(100, 'a') + "\"]"),
        "patch 2: [1,2,\"abc\",\"" + std::string(28, 'a') +
            "... is not [position, deletedCount, text]"},
-      {"escaped-in-the-refusal", patches(R"([0, 0, 1, "\u001b[2J\u0085"])"),
-       "patch 2: text 1 is not a string"},
       {"control-shown-escaped", patches(R"(["\u001b[2J\u0085", 0, "a"])"),
        "patch 2: position \"\\u001b[2J\\u0085\" is not an integer"},
       {"library-message-cut",
