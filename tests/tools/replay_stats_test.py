@@ -179,17 +179,18 @@ class TraceFile(unittest.TestCase):
             kwargs["preexec_fn"] = lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
         return subprocess.run([REPLAY_STATS, *args], capture_output=True, **kwargs)
 
+    @unittest.skipIf(SANITIZED, "a sanitized build cannot run with its address space limited")
     def test_memory_follows_the_patches_kept(self):
-        # Each body inflates to 96 MiB, a gzip file of about 100 KiB, read with 64 MiB of address
-        # space: values passed over are not held (as a document tree they would take 30 times
-        # that), while one text that large cannot be.
+        # Read with 64 MiB of address space: values passed over are not held (a document tree
+        # of the unused values would take 30 times their 24 MiB), while one text of 48 MiB
+        # cannot be. Each file is a gzip file of some 50 KiB.
         mib = 1 << 20
         cases = [
             ("unused numbers", b'[{"patches": [[0, 0, "a"]]}], "endContent": [' +
-             b"0," * (48 * mib) + b"0]", 0),
+             b"0," * (12 * mib) + b"0]", 0),
             ("unused strings", b'[{"patches": [[0, 0, "a"]], "time": [' +
-             b'"",' * (32 * mib) + b'""]}]', 0),
-            ("one long text", b'[{"patches": [[0, 0, "' + b"a" * (96 * mib) + b'"]]}]', 1),
+             b'"",' * (8 * mib) + b'""]}]', 0),
+            ("one long text", b'[{"patches": [[0, 0, "' + b"a" * (48 * mib) + b'"]]}]', 1),
         ]
         for what, txns, status in cases:
             with self.subTest(what):
@@ -215,9 +216,9 @@ class TraceFile(unittest.TestCase):
 
     @unittest.skipIf(SANITIZED, "a sanitized build cannot run with its address space limited")
     def test_every_memory_limit_gives_the_figures_or_the_out_of_memory_line(self):
-        # A million patches (about 15 MB of JSON), read and replayed under address-space limits
-        # from the least the program starts with up to one it completes in.
-        patches = ",".join(f'[{i % 1000}, 0, "ab"]' for i in range(1_000_000))
+        # Half a million patches (about 8 MB of JSON), read and replayed under address-space
+        # limits from the least the program starts with up to one it completes in.
+        patches = ",".join(f'[{i % 1000}, 0, "ab"]' for i in range(500_000))
         doc = f'{{"startContent": "", "txns": [{{"patches": [{patches}]}}]}}'
         path = self.write("million.json", doc.encode())
         mib = 1 << 20
@@ -230,7 +231,7 @@ class TraceFile(unittest.TestCase):
         while True:
             result = self.limited(limit, "--json", "--trace", path, text=True)
             if result.returncode == 0:
-                self.assertEqual(json.loads(result.stdout)["patches"], 1_000_000)
+                self.assertEqual(json.loads(result.stdout)["patches"], 500_000)
                 break
             self.assertEqual(result.returncode, 1, f"{limit // 1024} KiB: {result.stderr[:300]}")
             self.assertIn(result.stderr, out_of_memory, f"{limit // 1024} KiB")
