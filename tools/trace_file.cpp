@@ -354,6 +354,17 @@ class TraceBuilder {
   std::string inTransaction() const { return "transaction " + std::to_string(txn_) + ": "; }
   std::string inPatch() const { return "patch " + std::to_string(patches_.size()) + ": "; }
 
+  // A value that must be an object or an array, whose members are read in state `inside`.
+  void opens(const Event& e, Event::Kind open, const std::string& fault, At inside) {
+    if (e.kind != open) fail(fault);
+    at_ = inside;
+  }
+
+  // A field used given twice: one of its values would be lost.
+  void once(bool& seen, const std::string& where, const char* name) {
+    if (std::exchange(seen, true)) fail(where + "field \"" + name + "\" is given twice");
+  }
+
   // Passes over the value that starts with the next event, then goes back to `back`.
   void skipValue(At back) {
     at_ = At::Skip;
@@ -393,8 +404,7 @@ class TraceBuilder {
     using K = Event::Kind;
     switch (at_) {
       case At::Document:
-        if (e.kind != K::OpenObject) fail("the JSON document is not an object");
-        at_ = At::TopMember;
+        opens(e, K::OpenObject, "the JSON document is not an object", At::TopMember);
         break;
       case At::TopMember:
         if (e.kind == K::CloseObject) {
@@ -402,10 +412,10 @@ class TraceBuilder {
           if (!sawTxns_) fail("no field \"txns\"");
           at_ = At::Document;  // the parser ends here
         } else if (e.text == "startContent") {
-          if (std::exchange(sawStart_, true)) fail("field \"startContent\" is given twice");
+          once(sawStart_, "", "startContent");
           at_ = At::StartValue;
         } else if (e.text == "txns") {
-          if (std::exchange(sawTxns_, true)) fail("field \"txns\" is given twice");
+          once(sawTxns_, "", "txns");
           at_ = At::TxnsValue;
         } else {
           skipValue(At::TopMember);
@@ -418,8 +428,7 @@ class TraceBuilder {
         at_ = At::TopMember;
         break;
       case At::TxnsValue:
-        if (e.kind != K::OpenArray) fail("field \"txns\" is not an array");
-        at_ = At::Txns;
+        opens(e, K::OpenArray, "field \"txns\" is not an array", At::Txns);
         break;
       case At::Txns:
         if (e.kind == K::CloseArray) {
@@ -436,16 +445,14 @@ class TraceBuilder {
           ++txn_;
           at_ = At::Txns;
         } else if (e.text == "patches") {
-          if (std::exchange(sawPatches_, true))
-            fail(inTransaction() + "field \"patches\" is given twice");
+          once(sawPatches_, inTransaction(), "patches");
           at_ = At::PatchesValue;
         } else {
           skipValue(At::TxnMember);
         }
         break;
       case At::PatchesValue:
-        if (e.kind != K::OpenArray) fail(inTransaction() + "field \"patches\" is not an array");
-        at_ = At::Patches;
+        opens(e, K::OpenArray, inTransaction() + "field \"patches\" is not an array", At::Patches);
         break;
       case At::Patches:
         if (e.kind == K::CloseArray) {
