@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "tools/escaped_text.h"
+
 namespace {
 
 FileTrace& selected() {
@@ -15,4 +17,9 @@ std::span<const FilePatch> benchPatches() { return selected().patches; }
 
 const std::string& benchTraceName() { return selected().name; }
 
-void selectBenchTrace(FileTrace trace) { selected() = std::move(trace); }
+// The name goes into Google Benchmark's context, which writes it raw to the terminal and to its
+// JSON: it is kept in its terminal form, which holds no control character and no stray byte.
+void selectBenchTrace(FileTrace trace) {
+  trace.name = terminalText(trace.name);
+  selected() = std::move(trace);
+}

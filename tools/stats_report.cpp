@@ -1,5 +1,7 @@
 #include "tools/stats_report.h"
 
+#include "tools/escaped_text.h"
+
 #include <iomanip>
 #include <ostream>
 
@@ -38,18 +40,9 @@ StatsNode StatsNode::makeGroup(std::string key, std::string label, std::vector<S
 namespace {
 
 void writeJsonString(std::ostream& out, const std::string& s) {
-  out << '"';
-  for (char c : s) {
-    if (c == '"' || c == '\\') {
-      out << '\\' << c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      out << "\\u" << std::hex << std::setw(4) << std::setfill('0') << int(c) << std::dec
-          << std::setfill(' ');
-    } else {
-      out << c;
-    }
-  }
-  out << '"';
+  std::string quoted;
+  appendJsonString(quoted, s);
+  out << quoted;
 }
 
 void writeJsonValue(std::ostream& out, const StatsNode& node) {
@@ -76,7 +69,8 @@ void writeJsonValue(std::ostream& out, const StatsNode& node) {
 
 void writeRows(std::ostream& out, const StatsNode& group, int depth) {
   for (const StatsNode& child : group.children) {
-    std::string name = std::string(static_cast<std::size_t>(depth) * 2, ' ') + child.label;
+    std::string name =
+        std::string(static_cast<std::size_t>(depth) * 2, ' ') + terminalText(child.label);
     if (child.kind == StatsNode::Kind::Group) {
       out << name << '\n';
       writeRows(out, child, depth + 1);
@@ -85,7 +79,7 @@ void writeRows(std::ostream& out, const StatsNode& group, int depth) {
     out << std::left << std::setw(52) << name << std::right;
     if (child.kind == StatsNode::Kind::Integer) out << std::setw(12) << child.integer;
     if (child.kind == StatsNode::Kind::Null) out << std::setw(12) << "-";
-    if (child.kind == StatsNode::Kind::String) out << "  " << child.string;
+    if (child.kind == StatsNode::Kind::String) out << "  " << terminalText(child.string);
     out << '\n';
   }
 }

@@ -23,6 +23,9 @@ struct StatsNode {
   static StatsNode makeGroup(std::string key, std::string label, std::vector<StatsNode> children);
 };
 
+// Strings (keys, labels, values) are written escaped as tools/escaped_text.h says: safe on a
+// terminal, valid in JSON, whatever bytes a trace file's name holds.
+
 // The members of `root` (a group) as one JSON object on one line, keys in order.
 void writeJson(std::ostream& out, const StatsNode& root);
 

@@ -29,17 +29,21 @@ struct FileTrace {
   std::vector<FilePatch> patches;
 };
 
-// A trace file that cannot be used. what() is one line naming the file and, where it applies,
-// the patch (counted from 0 over all transactions) or transaction at fault.
+// A trace file that cannot be used. what() is one short line naming the file and, where it
+// applies, the patch (counted from 0 over all transactions) or transaction at fault; a value
+// from the file is shown cut to a short prefix.
 class TraceFileError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
-// Reads and checks the whole file. Throws `TraceFileError` for a missing or unreadable file, bad
-// or truncated gzip data, malformed or truncated JSON, a missing or mistyped field, a position
-// that is not an integer or does not fit 32 bits, a text holding a byte outside ASCII, a
-// non-empty "startContent", and a file whose contents do not fit in memory.
+// Reads and checks the whole file ("-": standard input, and the trace is named "stdin"), as a
+// stream that keeps only the patches and stops at the first fault. Throws `TraceFileError` for a
+// missing or unreadable file, bad or truncated gzip data (zero padding after the last member is
+// accepted), malformed or truncated JSON (a NUL byte anywhere in it included), data that does not
+// open an object, a missing, mistyped or repeated field, a position that is not an integer or
+// does not fit 32 bits, a text holding a byte outside ASCII, a non-empty "startContent", and a
+// file whose patches do not fit in memory. The message is escaped for a terminal.
 [[nodiscard]] FileTrace readTraceFile(const std::string& path);
 
 // The built-in table as a trace named "builtin", its texts referred to in place, not copied.

@@ -5,6 +5,7 @@ import gzip
 import hashlib
 import json
 import os
+import re
 import resource
 import subprocess
 import sys
@@ -125,22 +126,117 @@ class TraceFile(unittest.TestCase):
         self.assertIn("bad.json", result.stderr)
         self.assertIn("patch 1", result.stderr)
 
+    def test_standard_input_and_process_substitution(self):
+        doc = {"startContent": "", "txns": [{"patches": [[0, 0, "ab"], [1, 0, "\n"]]}]}
+        path = self.write("t.json.gz", gzip.compress(json.dumps(doc).encode()))
+        by_path = json.loads(run("--json", "--trace", path).stdout)
+        with open(path, "rb") as f:
+            piped = subprocess.run([REPLAY_STATS, "--json", "--trace", "-"], stdin=f,
+                                   capture_output=True, text=True)
+        self.assertEqual(piped.returncode, 0, piped.stderr)
+        self.assertEqual(json.loads(piped.stdout), {**by_path, "trace": "stdin"})
+        # `--trace <(...)`: a pipe named by /dev/fd.
+        read_end, write_end = os.pipe()
+        with open(path, "rb") as f:
+            os.write(write_end, f.read())
+        os.close(write_end)
+        named = subprocess.run([REPLAY_STATS, "--json", "--trace", f"/dev/fd/{read_end}"],
+                               pass_fds=(read_end,), capture_output=True, text=True)
+        os.close(read_end)
+        self.assertEqual(named.returncode, 0, named.stderr)
+        self.assertEqual(json.loads(named.stdout), {**by_path, "trace": str(read_end)})
+        refused = subprocess.run([REPLAY_STATS, "--trace", "-"], input=b"[]",
+                                 capture_output=True)
+        self.assertEqual((refused.returncode, refused.stderr),
+                         (1, b"replay_stats: stdin: the JSON document is not an object: it "
+                             b"starts with '['\n"))
+
+    def test_names_are_escaped_in_the_table_the_json_and_refusals(self):
+        # ESC and a newline (C0), DEL, NEL (C1, well-formed UTF-8), a byte outside UTF-8.
+        name = b"odd\x1b[2J\nname\x7f\xc2\x85\xff.json"
+        doc = {"startContent": "", "txns": [{"patches": [[0, 0, "a"]]}]}
+        path = os.path.join(os.fsencode(self.dir.name), name)
+        with open(path, "wb") as f:
+            f.write(json.dumps(doc).encode())
+        shown = "odd\\x1B[2J\\x0Aname\\x7F\\xC2\\x85\\xFF.json"
+        table = subprocess.run([REPLAY_STATS, "--trace", path], capture_output=True)
+        self.assertEqual(table.returncode, 0, table.stderr)
+        self.assertIn(f"  {shown}\n".encode(), table.stdout)
+        as_json = subprocess.run([REPLAY_STATS, "--json", "--trace", path], capture_output=True)
+        self.assertEqual(json.loads(as_json.stdout.decode("utf-8"))["trace"],
+                         "odd\x1b[2J\nname\x7f\x85\\xFF.json")
+        missing = subprocess.run([REPLAY_STATS, "--trace", path + b".missing"],
+                                 capture_output=True)
+        self.assertEqual(missing.returncode, 1)
+        self.assertIn(f"{shown}.missing: cannot open the file".encode(), missing.stderr)
+        for output in (table.stdout, as_json.stdout, missing.stderr):
+            self.assertIsNone(re.search(rb"[\x00-\x09\x0b-\x1f\x7f]|\xc2[\x80-\x9f]", output))
+            output.decode("utf-8")  # well-formed
+
+    def limited(self, limit, *args, **kwargs):
+        kwargs.setdefault("timeout", 60)
+        if not SANITIZED:
+            kwargs["preexec_fn"] = lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+        return subprocess.run([REPLAY_STATS, *args], capture_output=True, **kwargs)
+
     @unittest.skipIf(SANITIZED, "a sanitized build cannot run with its address space limited")
-    def test_file_inflating_beyond_memory_is_refused(self):
-        # 96 MiB of spaces inside the JSON, a gzip file of about 100 KiB, read with 64 MiB of
-        # address space: it cannot be held, and is refused in one line rather than aborting.
-        path = os.path.join(self.dir.name, "inflates.json.gz")
-        with gzip.open(path, "wb") as f:
-            f.write(b'{"startContent": "", "txns": [')
-            for _ in range(96):
-                f.write(b" " * (1 << 20))
-            f.write(b"]}")
-        limit = 64 << 20
-        result = subprocess.run(
-            [REPLAY_STATS, "--trace", path], capture_output=True, text=True,
-            preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit)))
-        self.assertEqual(result.returncode, 1, result.stderr)
-        self.assertEqual(result.stderr, f"replay_stats: {path}: out of memory while reading the file\n")
+    def test_memory_follows_the_patches_kept(self):
+        # Read with 64 MiB of address space: values passed over are not held (a document tree
+        # of the unused values would take 30 times their 24 MiB), while one text of 48 MiB
+        # cannot be. Each file is a gzip file of some 50 KiB.
+        mib = 1 << 20
+        cases = [
+            ("unused numbers", b'[{"patches": [[0, 0, "a"]]}], "endContent": [' +
+             b"0," * (12 * mib) + b"0]", 0),
+            ("unused strings", b'[{"patches": [[0, 0, "a"]], "time": [' +
+             b'"",' * (8 * mib) + b'""]}]', 0),
+            ("one long text", b'[{"patches": [[0, 0, "' + b"a" * (48 * mib) + b'"]]}]', 1),
+        ]
+        for what, txns, status in cases:
+            with self.subTest(what):
+                path = self.write("inflates.json.gz",
+                                  gzip.compress(b'{"startContent": "", "txns": ' + txns + b"}", 1))
+                result = self.limited(64 * mib, "--json", "--trace", path, text=True)
+                self.assertEqual(result.returncode, status, result.stderr[:300])
+                if status:
+                    self.assertEqual(result.stderr, f"replay_stats: {path}: out of memory while "
+                                                    "reading the file\n")
+                else:
+                    self.assertEqual(json.loads(result.stdout)["patches"], 1)
+
+    def test_what_can_never_be_a_trace_is_refused_at_once(self):
+        # Zeros forever, and a gzip file of 10 GiB of zeros (160 members of 64 MiB each).
+        member = gzip.compress(bytes(64 << 20), 1)
+        path = self.write("zeros.gz", member * 160)
+        for source in ("/dev/zero", path):
+            with self.subTest(source):
+                result = self.limited(256 << 20, "--trace", source, text=True, timeout=20)
+                self.assertEqual(result.stderr, f"replay_stats: {source}: the JSON document is "
+                                                "not an object: it starts with 0x00\n")
+
+    @unittest.skipIf(SANITIZED, "a sanitized build cannot run with its address space limited")
+    def test_every_memory_limit_gives_the_figures_or_the_out_of_memory_line(self):
+        # Half a million patches (about 8 MB of JSON), read and replayed under address-space
+        # limits from the least the program starts with up to one it completes in.
+        patches = ",".join(f'[{i % 1000}, 0, "ab"]' for i in range(500_000))
+        doc = f'{{"startContent": "", "txns": [{{"patches": [{patches}]}}]}}'
+        path = self.write("million.json", doc.encode())
+        mib = 1 << 20
+        limit = 4 * mib
+        while self.limited(limit, "--help").returncode != 0:
+            limit += 4 * mib
+            self.assertLess(limit, 256 * mib, "the program does not start")
+        out_of_memory = {f"replay_stats: {path}: out of memory while reading the file\n",
+                         "replay_stats: out of memory\n"}
+        while True:
+            result = self.limited(limit, "--json", "--trace", path, text=True)
+            if result.returncode == 0:
+                self.assertEqual(json.loads(result.stdout)["patches"], 500_000)
+                break
+            self.assertEqual(result.returncode, 1, f"{limit // 1024} KiB: {result.stderr[:300]}")
+            self.assertIn(result.stderr, out_of_memory, f"{limit // 1024} KiB")
+            limit = limit * 5 // 4
+            self.assertLess(limit, 2048 * mib, "the replay never completes")
 
 
 if __name__ == "__main__":

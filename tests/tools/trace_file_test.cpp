@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/escaped_text.h"
 #include "trace/edit_trace.h"
 
 namespace {
@@ -85,10 +86,18 @@ TEST_F(TraceFileTest, ReadsPlainGzipAndMultiMemberFilesExactly) {
     const char* name;
     std::string bytes;
   };
+  // A value the reader does not use may be nested deeper than any stack would allow.
+  const std::string deep = std::string(200'000, '[') + std::string(200'000, ']');
   const Variant variants[] = {
       {"small.json", json},
       {"small.json.gz", gzipped(json)},
       {"two-members.json.gz", gzipped(half) + gzipped(json.substr(half.size()))},
+      {"zero-padded.json.gz", gzipped(json) + std::string(4096, '\0')},
+      {"bom-and-blanks.json", "\xEF\xBB\xBF \r\n\t" + json},
+      {"deep-unused-value.json.gz",
+       gzipped(R"({"startContent": "", "endContent": )" + deep + R"(, "txns": [{"time": )" + deep +
+               "," +
+               json.substr(json.find(R"("patches")")))},
   };
   for (const Variant& v : variants) {
     SCOPED_TRACE(v.name);
@@ -124,6 +133,7 @@ std::string patches(const std::string& list) {
 }
 
 TEST_F(TraceFileTest, RefusesEachFaultOnOneLineNamingFileAndPatch) {
+  const std::string deep = std::string(200'000, '[') + std::string(200'000, ']');
   std::string good = gzipped(doc(R"({"patches": [[0, 0, "abc"]]})"));
   std::string badCheck = good;
   badCheck[badCheck.size() - 6] ^= 0x55;  // the CRC-32 in the gzip trailer
@@ -177,6 +187,48 @@ TEST_F(TraceFileTest, RefusesEachFaultOnOneLineNamingFileAndPatch) {
       {"text-not-string", patches("[0, 0, 5]"), "patch 2: text 5 is not a string"},
       {"text-outside-ascii", patches(R"([0, 0, "caf\u00e9"])"),
        "patch 2: text holds byte 0xC3 at offset 3, outside ASCII"},
+      // What can never become a trace is refused at its first byte, however much follows.
+      {"zeros.gz", gzipped(std::string(64 << 20, '\0')),
+       "the JSON document is not an object: it starts with 0x00"},
+      {"string-document", "\"" + std::string(1 << 20, 'a'),
+       "the JSON document is not an object: it starts with '\"'"},
+      // Values nested deeper than any stack would allow, shown cut short.
+      {"deep-position", patches("[" + deep + R"(, 0, "a"])"),
+       "patch 2: position " + std::string(40, '[') + "... is not an integer"},
+      {"deep-deleted-count", patches("[0, " + deep + R"(, "a"])"),
+       "patch 2: deleted count " + std::string(40, '[') + "... is not an integer"},
+      {"deep-text", patches("[0, 0, " + deep + "]"),
+       "patch 2: text " + std::string(40, '[') + "... is not a string"},
+      {"deep-patch", patches(R"({"a": )" + deep + "}"),
+       R"(patch 2: {"a":)" + std::string(35, '[') + "... is not [position, deletedCount, text]"},
+      {"long-string", patches("[\"" + std::string(20 << 20, 'a') + R"(", 0, "a"])"),
+       "patch 2: position \"" + std::string(39, 'a') + "... is not an integer"},
+      {"long-patch-cut", patches(R"([1, 2, "abc", ")" + std::string(100, 'a') + "\"]"),
+       "patch 2: [1,2,\"abc\",\"" + std::string(28, 'a') +
+           "... is not [position, deletedCount, text]"},
+      {"control-shown-escaped", patches(R"(["\u001b[2J\u0085", 0, "a"])"),
+       "patch 2: position \"\\u001b[2J\\u0085\" is not an integer"},
+      {"library-message-cut",
+       doc(R"({"patches": [[0, 0, ")" + std::string(1 << 20, 'a') + "\xff\"]]}"),
+       "malformed JSON: [json.exception.parse_error.101]"},
+      // A NUL byte ends the parser's input: what follows must not pass for the end of the file.
+      {"nul-after-document", doc("") + std::string("\0garbage", 8),
+       "malformed JSON: a NUL byte at offset " + std::to_string(doc("").size())},
+      {"nul-alone-after-document", doc("") + std::string(1, '\0'),
+       "malformed JSON: a NUL byte at offset " + std::to_string(doc("").size())},
+      {"nul-inside-document", std::string(R"({"txns": [)") + '\0' + "]}",
+       "malformed JSON: a NUL byte at offset 10"},
+      {"garbage-after-document", doc("") + "x", "malformed JSON: [json.exception.parse_error.101]"},
+      {"garbage-after-gzip", gzipped(doc("")) + "garbage", "bad gzip data: incorrect header check"},
+      {"garbage-after-padding", gzipped(doc("")) + std::string(10, '\0') + "x",
+       "bad gzip data: trailing bytes after the last member"},
+      // A field given twice would silently lose one of its values.
+      {"txns-twice", R"({"startContent": "", "txns": [], "txns": []})",
+       "field \"txns\" is given twice"},
+      {"start-twice", R"({"startContent": "", "startContent": "", "txns": []})",
+       "field \"startContent\" is given twice"},
+      {"patches-twice", doc(R"({"patches": [], "patches": []})"),
+       "transaction 0: field \"patches\" is given twice"},
   };
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.name);
@@ -189,7 +241,9 @@ TEST_F(TraceFileTest, RefusesEachFaultOnOneLineNamingFileAndPatch) {
     } catch (const TraceFileError& e) {
       std::string message = e.what();
       EXPECT_THAT(message, ::testing::StartsWith(path + ": " + c.message));
-      EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+      // One short line, safe on a terminal.
+      EXPECT_LE(message.size(), path.size() + 2 + 200) << message.substr(0, 300);
+      EXPECT_EQ(message, terminalText(message)) << message.substr(0, 300);
     }
   }
 }
@@ -200,7 +254,8 @@ TEST_F(TraceFileTest, ReportStaysOneLineWhateverTheName) {
     (void)readTraceFile(oddName);
     ADD_FAILURE() << "read a missing file";
   } catch (const TraceFileError& e) {
-    EXPECT_EQ(std::string(e.what()), pathOf("odd name") + ": cannot open the file: No such file or directory");
+    EXPECT_EQ(std::string(e.what()),
+              pathOf("odd\\x0Aname") + ": cannot open the file: No such file or directory");
   }
 }
 
