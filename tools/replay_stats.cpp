@@ -16,7 +16,7 @@
 
 #include "common/line_breaks_of.h"
 #include "tools/gap_stats.h"
-#include "tools/json_text.h"
+#include "tools/escaped_text.h"
 #include "tools/replay_mode.h"
 #include "tools/rope_stats.h"
 #include "tools/sha256_digest.h"
@@ -54,11 +54,8 @@ struct UsageError {
   std::string what;
 };
 
-std::string quoted(std::string_view text) {
-  std::string out;
-  appendJsonString(out, text);
-  return out;
-}
+// A value from the command line as a message shows it: quoted, and safe for a terminal.
+std::string quoted(std::string_view text) { return '"' + terminalText(text) + '"'; }
 
 std::int64_t parseCount(const char* option, const char* text) {
   char* end = nullptr;

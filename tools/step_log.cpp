@@ -7,7 +7,7 @@
 #include "gap/gap_verify.h"
 #include "rope/measure.h"
 #include "tools/gap_stats.h"
-#include "tools/json_text.h"
+#include "tools/escaped_text.h"
 #include "tools/rope_stats.h"
 #include "tools/sha256_digest.h"
 #include "trace/replay_loop.h"

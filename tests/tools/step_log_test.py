@@ -134,7 +134,7 @@ class Refusals(Scratch):
     def test_usage_errors_are_one_line_with_status_2(self):
         for args, says in ((["--trace"], "--trace wants a file"),
                            (["--steps"], "--steps wants a file"),
-                           (["--bogus\x1b[2J"], "unknown argument \"--bogus\\u001b[2J\""),
+                           (["--bogus\x1b[2J"], "unknown argument \"--bogus\\x1B[2J\""),
                            (["--digest-every", "5"], "--digest-every needs --steps"),
                            (["--steps", "-", "--digest-every", "0"], "at least 1")):
             with self.subTest(args=args):
