@@ -21,25 +21,8 @@
 #include "gap/gap_verify.h"
 #include "tests/reliability/break_model.h"
 #include "tests/reliability/scenario.h"
-#include "tests/support/replaced_allocation.h"
+#include "tests/support/failing_allocation.h"
 #include "trace/edit_trace.h"
-
-namespace {
-
-// Allocations left before the one that fails; negative: none fails.
-std::int64_t allocationsBeforeFailure = -1;
-
-}  // namespace
-
-void* replacedAllocate(std::size_t bytes) {
-  if (allocationsBeforeFailure == 0) {
-    allocationsBeforeFailure = -1;
-    throw std::bad_alloc();
-  }
-  if (allocationsBeforeFailure > 0) --allocationsBeforeFailure;
-  if (void* p = std::malloc(bytes == 0 ? 1 : bytes)) return p;
-  throw std::bad_alloc();
-}
 
 namespace {
 
@@ -88,24 +71,20 @@ int insertFailingEachAllocation(GapBuffer& buffer, std::int32_t position, const 
     const Snapshot before = snapshot(buffer);
     const Snapshot beforeCells = snapshot(buffer, false);
     GapCounters attempt;
-    for (int failing = 0;; ++failing) {
-      allocationsBeforeFailure = failing;
-      attempt = GapCounters();
-      try {
-        insertInPlace(buffer, position, text, textBreaks, CountingGapProbe{&attempt});
-        allocationsBeforeFailure = -1;
-        failures += failing;
-        break;
-      } catch (const std::bad_alloc&) {
-        allocationsBeforeFailure = -1;
-      }
-      if (!(snapshot(buffer) == before)) {
-        ADD_FAILURE() << where << (shared ? ", shared" : "") << ": allocation " << failing
-                      << " failed, and the buffer changed"
-                      << (verify(buffer).empty() ? "" : ": " + verify(buffer));
-        return failures;
-      }
-    }
+    const int made = failEachAllocationInTurn(
+        [&] {
+          attempt = GapCounters();
+          insertInPlace(buffer, position, text, textBreaks, CountingGapProbe{&attempt});
+        },
+        [&](int failing) {
+          if (snapshot(buffer) == before) return true;
+          ADD_FAILURE() << where << (shared ? ", shared" : "") << ": allocation " << failing
+                        << " failed, and the buffer changed"
+                        << (verify(buffer).empty() ? "" : ": " + verify(buffer));
+          return false;
+        });
+    if (made < 0) return failures;
+    failures += made;
     if (shared) {
       if (!(snapshot(sharer, false) == beforeCells)) {
         ADD_FAILURE() << where << ": the insertion changed the buffer another handle shares";
@@ -127,14 +106,6 @@ std::string checkAgainst(const GapBuffer& buffer, const BreakModel& model) {
   for (GapPiece& piece : gapPieces(buffer))
     pieces.push_back({std::move(piece.text), std::move(piece.breaks)});
   return model.compare(pieces);
-}
-
-bool plainHeap() {
-#if defined(EDIT_REPLAY_PLAIN_HEAP)
-  return true;
-#else
-  return false;
-#endif
 }
 
 }  // namespace
