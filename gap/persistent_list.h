@@ -113,7 +113,10 @@ class PersistentList {
     cell_ = ::new (block) Cell{{1}, cell_, std::move(element)};
   }
 
-  // Replaces the first element in the first cell itself. Requires holdsFirstAlone().
+  // Replaces the first element in the first cell itself. Requires holdsFirstAlone(): nobody
+  // else can see the cell, and a new cell would be built in its block anyway (freed and handed
+  // out again at once), with the same count and the same reference to the rest. That is the
+  // likely case: a replay's buffer alone holds the cells at its gap.
   void replaceFirstInCell(Element&& element) noexcept {
     const_cast<Cell*>(cell_)->first = std::move(element);
   }
@@ -172,22 +175,6 @@ class PersistentList {
     --ownersOf(first);
     cell_ = rest;
     return element;
-  }
-
-  // Replaces the first element by `element`. Requires !empty(). A cell that others hold too is
-  // left to them and the element goes into a new cell. When this list alone held the old cell,
-  // nobody else can see it, and the element is replaced in that cell itself: a new cell would be
-  // built in the old one's block anyway (freed and handed out again at once), with the same count
-  // and the same reference to the rest. That is the likely case: a replay's buffer alone holds
-  // the cells at its gap.
-  [[gnu::always_inline]] void replaceFirst(Element&& element) {
-    const Cell* first = cell_;
-    if (ownersOf(first) == 1) [[likely]] {
-      const_cast<Cell*>(first)->first = std::move(element);
-      return;
-    }
-    dropFirst();
-    pushFront(std::move(element));
   }
 
  private:
