@@ -7,8 +7,9 @@
 // cells of one path, a leaf's or piece's text and array), so blocks up to `PooledBlockBytes`
 // are kept, once given back, on a free list per 64-byte size class and handed out again from
 // there: a pop or a push instead of a trip through the general heap. Larger blocks go to the
-// heap directly. Kept blocks are not returned to the heap. The lists are per thread, so the
-// scheme needs no lock; a block given back on another thread joins that thread's list.
+// heap directly. The lists are per thread, so the scheme needs no lock; a block given back on
+// another thread joins that thread's list. A thread's kept blocks go back to the heap when the
+// thread ends (those of the thread that ends the process go with the process).
 //
 // Built with EDIT_REPLAY_PLAIN_HEAP defined (the sanitizer and fuzzing builds), every block goes
 // straight to the heap and back instead: kept blocks would hide a block used after it was given
@@ -67,6 +68,15 @@ struct FreeBlock {
 
 inline thread_local FreeBlock* freeLists[PooledBlockBytes / SizeClassBytes];
 
+// Whether the thread's kept blocks are to go back to the heap when it ends; arranged at the
+// first block it keeps, by `keepUntilThreadEnds` (block_memory.cpp).
+inline thread_local bool releasedAtThreadEnd;
+
+// Arranges for this thread's kept blocks to be freed when it ends, through a thread-specific
+// key (which allocates nothing and raises nothing; where no key is to be had, the blocks stay
+// kept until the process ends).
+[[gnu::noinline]] void keepUntilThreadEnds() noexcept;
+
 // Class c holds blocks of (c + 1) * SizeClassBytes bytes.
 inline std::size_t sizeClass(std::size_t bytes) noexcept { return (bytes - 1) / SizeClassBytes; }
 
@@ -103,8 +113,13 @@ inline void freeBlock(void* block, std::size_t bytes) noexcept {
   }
   const std::size_t c = sizeClass(bytes);
   auto* kept = static_cast<FreeBlock*>(block);
-  kept->next = freeLists[c];
+  FreeBlock* const head = freeLists[c];
+  kept->next = head;
   freeLists[c] = kept;
+  // Only a push onto an empty list can be the thread's first kept block: the common push tests
+  // no flag.
+  if (head == nullptr && !releasedAtThreadEnd) [[unlikely]]
+    keepUntilThreadEnds();
 }
 
 #endif  // EDIT_REPLAY_PLAIN_HEAP

@@ -29,9 +29,10 @@ template <GapSide Side, class Probe>
 [[gnu::always_inline]] inline void insertAwayFromGap(GapBuffer& buffer, std::int32_t position,
                                                      const Text& text,
                                                      const LineBreaks& textBreaks, Probe probe) {
-  if (insideFirst<Side>(buffer, position) ||
-      walkGap<Side>(buffer, position, text, textBreaks, probe))
+  if (insideFirst<Side>(buffer, position))
     placeInsideFirst<Side>(buffer, position, text, textBreaks, probe);
+  else
+    walkGapAndPlace<Side>(buffer, position, text, textBreaks, probe);
 }
 
 }  // namespace gap_detail

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "common/line_break_array.h"
 #include "common/text.h"
@@ -15,30 +16,72 @@
 #include "gap/gap_side.h"
 #include "gap/join_and_cut_rules.h"
 #include "gap/placement.h"
+#include "gap/walk_undo.h"
 
 namespace gap_detail {
 
-// S, the first piece of the side the gap walks over, passes the gap onto the other side.
+// The two pieces that meet when S passes the gap, the one before the gap first (H + S moving
+// right, S + R moving left). Requires a piece on each side.
+template <GapSide Side>
+struct PassingPair {
+  const Text& aText;
+  const LineBreaks& aBreaks;
+  const Text& bText;
+  const LineBreaks& bBreaks;
+
+  explicit PassingPair(const GapBuffer& buffer)
+      : aText(Side.sBeforeGap ? (buffer.*Side.from.texts).first()
+                              : (buffer.*Side.to.texts).first()),
+        aBreaks(Side.sBeforeGap ? (buffer.*Side.from.breaks).first()
+                                : (buffer.*Side.to.breaks).first()),
+        bText(Side.sBeforeGap ? (buffer.*Side.to.texts).first()
+                              : (buffer.*Side.from.texts).first()),
+        bBreaks(Side.sBeforeGap ? (buffer.*Side.to.breaks).first()
+                                : (buffer.*Side.from.breaks).first()) {}
+
+  template <class Probe>
+  [[nodiscard, gnu::always_inline]] NewPiece joined(Probe probe) const {
+    return joinPieces(aText, aBreaks, bText, bBreaks, probe);
+  }
+};
+
+// S, the first piece of the side the gap walks over, passes the gap onto the other side: in
+// place where the buffer alone holds the cells it changes (see walk_undo.h), in new cells beside
+// the copy that `undo` keeps otherwise.
 template <GapSide Side, class Probe>
-[[gnu::always_inline]] inline void passPiece(GapBuffer& buffer, Probe probe) {
+[[gnu::always_inline]] inline void passPiece(GapBuffer& buffer, WalkUndo<Side>& undo,
+                                             Probe probe) {
   TextList& fromTexts = buffer.*Side.from.texts;
   BreaksList& fromBreaks = buffer.*Side.from.breaks;
   TextList& toTexts = buffer.*Side.to.texts;
   BreaksList& toBreaks = buffer.*Side.to.breaks;
-  if (!toTexts.empty()) {
-    // The piece before the gap comes first in the join.
-    const Text& aText = Side.sBeforeGap ? fromTexts.first() : toTexts.first();
-    const LineBreaks& aBreaks = Side.sBeforeGap ? fromBreaks.first() : toBreaks.first();
-    const Text& bText = Side.sBeforeGap ? toTexts.first() : fromTexts.first();
-    const LineBreaks& bBreaks = Side.sBeforeGap ? toBreaks.first() : fromBreaks.first();
-    if (passesJoinTest(aText, aBreaks, bText, bBreaks)) {
-      probe.path(Side.passJoin);
-      NewPiece joined = joinPieces(aText, aBreaks, bText, bBreaks, probe);
-      fromTexts.dropFirst();
-      fromBreaks.dropFirst();
-      putFirst(toTexts, toBreaks, std::move(joined), true);
-      return;
+  const bool join = !toTexts.empty() && [&] {
+    const PassingPair<Side> pair(buffer);
+    return passesJoinTest(pair.aText, pair.aBreaks, pair.bText, pair.bBreaks);
+  }();
+  if (!undo.keepsCopy()) [[likely]] {
+    if (fromTexts.holdsFirstAlone() && fromBreaks.holdsFirstAlone()) [[likely]] {
+      if (!join) {
+        probe.path(Side.passPush);
+        undo.pushInPlace(buffer);
+        return;
+      }
+      if (toTexts.holdsFirstAlone() && toBreaks.holdsFirstAlone()) [[likely]] {
+        probe.path(Side.passJoin);
+        undo.reserveJoin();
+        undo.joinInPlace(buffer, PassingPair<Side>(buffer).joined(probe));
+        return;
+      }
     }
+    undo.keepCopy(buffer);
+  }
+  if (join) {
+    probe.path(Side.passJoin);
+    NewPiece joined = PassingPair<Side>(buffer).joined(probe);
+    fromTexts.dropFirst();
+    fromBreaks.dropFirst();
+    putFirst(toTexts, toBreaks, std::move(joined), true);
+    return;
   }
   probe.path(Side.passPush);
   toTexts.pushFront(fromTexts.takeFirst());
@@ -47,13 +90,12 @@ template <GapSide Side, class Probe>
 
 // Walks the gap towards `position`, which lies on `Side`'s side of it. Returns true, with
 // `cursor` and `lineCount` those of the gap where it stopped, when the position lies strictly
-// inside S, which the caller then cuts; false when the walk has placed the text. Out of line:
-// most insertions fall inside the piece next to the gap, and the dispatch in front of them
-// stays small.
+// inside S, which the caller then cuts; false when the walk has placed the text.
 template <GapSide Side, class Probe>
-[[nodiscard, gnu::noinline]] bool walkGap(GapBuffer& buffer, std::int32_t position,
-                                          const Text& text, const LineBreaks& textBreaks,
-                                          Probe probe) {
+[[nodiscard, gnu::always_inline]] inline bool walkGap(GapBuffer& buffer, std::int32_t position,
+                                                      const Text& text,
+                                                      const LineBreaks& textBreaks,
+                                                      WalkUndo<Side>& undo, Probe probe) {
   const TextList& fromTexts = buffer.*Side.from.texts;
   const BreaksList& fromBreaks = buffer.*Side.from.breaks;
   std::int32_t edge;  // of S, away from the gap
@@ -64,17 +106,34 @@ template <GapSide Side, class Probe>
     }
     edge = Side.farEdge(buffer.cursor, fromTexts.first().length());
     if (!Side.beyond(position, edge)) break;
-    // The buffer's counts follow each piece that passes, so that a failure later in the walk
-    // leaves them those of its lists.
     const std::int32_t lineCount =
         Side.lineCountAfterPass(buffer.lineCount, fromBreaks.first().count());
-    passPiece<Side>(buffer, probe);
+    passPiece<Side>(buffer, undo, probe);
     buffer.cursor = edge;
     buffer.lineCount = lineCount;
   }
   if (position != edge) return true;
   placeAtFarEdge<Side>(buffer, text, textBreaks, probe);
   return false;
+}
+
+// The insertion at a position away from the gap that does not lie strictly inside S: the walk,
+// then the text placed where it stops, each step of which leaves the lists whole where it fails.
+// A failure anywhere undoes the passes made (`WalkUndo`), so the buffer is as it was. Out of
+// line: most insertions fall inside the piece next to the gap, and the dispatch in front of
+// them stays small.
+template <GapSide Side, class Probe>
+[[gnu::noinline]] void walkGapAndPlace(GapBuffer& buffer, std::int32_t position,
+                                       const Text& text, const LineBreaks& textBreaks,
+                                       Probe probe) {
+  WalkUndo<Side> undo(buffer);
+  try {
+    if (walkGap<Side>(buffer, position, text, textBreaks, undo, probe))
+      placeInsideFirst<Side>(buffer, position, text, textBreaks, probe);
+  } catch (...) {
+    undo.undo(buffer);
+    throw;
+  }
 }
 
 }  // namespace gap_detail

@@ -91,6 +91,60 @@ class PersistentList {
     cell_ = ::new (block) Cell{{1}, cell_, std::move(element)};
   }
 
+  // Steps for an insertion that changes several lists at once and must leave all of them as
+  // they were when it fails: it allocates the blocks of the cells it will make (`CellBlocks`)
+  // and checks what could raise, and only then changes the lists, by steps that cannot fail.
+
+  // Whether this list alone holds its first cell, which a step may then change in place.
+  // Requires !empty().
+  [[nodiscard]] bool holdsFirstAlone() const noexcept { return ownersOf(cell_) == 1; }
+
+  // Raises `Overflow` where `dropFirst` would have to share the rest and its count cannot grow:
+  // after this check, `dropFirst` cannot fail. Requires !empty().
+  void checkDropFirst() const {
+    const Cell* rest = cell_->next;
+    if (ownersOf(cell_) != 1 && rest != nullptr &&
+        ownersOf(rest) == std::numeric_limits<std::uint32_t>::max()) [[unlikely]]
+      raiseOverflow();
+  }
+
+  // `element` in front of the list, in a cell built in `block` (allocated for a `Cell`).
+  void pushFront(void* block, Element&& element) noexcept {
+    cell_ = ::new (block) Cell{{1}, cell_, std::move(element)};
+  }
+
+  // Replaces the first element in the first cell itself. Requires holdsFirstAlone(): nobody
+  // else can see the cell, and a new cell would be built in its block anyway (freed and handed
+  // out again at once), with the same count and the same reference to the rest. That is the
+  // likely case: a replay's buffer alone holds the cells at its gap.
+  void replaceFirstInCell(Element&& element) noexcept {
+    const_cast<Cell*>(cell_)->first = std::move(element);
+  }
+
+  // Moving a cell that the list alone holds from one list to another, without making or freeing
+  // one: `detachFirst` takes the first cell out (the list keeps the reference it held to the
+  // rest), `attachFirst` puts a detached cell in front (the cell takes over the list's reference
+  // to its old first). A detached cell is nobody's and refers to nothing; it goes back into a
+  // list or to `destroyDetached`.
+
+  // Requires holdsFirstAlone().
+  [[nodiscard]] const Cell* detachFirst() noexcept {
+    const Cell* first = cell_;
+    cell_ = first->next;
+    return first;
+  }
+  void attachFirst(const Cell* detached) noexcept {
+    const_cast<Cell*>(detached)->next = cell_;
+    cell_ = detached;
+  }
+  static void destroyDetached(const Cell* detached) noexcept { destroyCell(detached); }
+
+  // Replaces the first element in the first cell itself and returns the old one. Requires
+  // holdsFirstAlone().
+  [[nodiscard]] Element exchangeFirstInCell(Element&& element) noexcept {
+    return std::exchange(const_cast<Cell*>(cell_)->first, std::move(element));
+  }
+
   // Removes the first element. Requires !empty().
   void dropFirst() {
     const Cell* first = cell_;
@@ -121,22 +175,6 @@ class PersistentList {
     --ownersOf(first);
     cell_ = rest;
     return element;
-  }
-
-  // Replaces the first element by `element`. Requires !empty(). A cell that others hold too is
-  // left to them and the element goes into a new cell. When this list alone held the old cell,
-  // nobody else can see it, and the element is replaced in that cell itself: a new cell would be
-  // built in the old one's block anyway (freed and handed out again at once), with the same count
-  // and the same reference to the rest. That is the likely case: a replay's buffer alone holds
-  // the cells at its gap.
-  [[gnu::always_inline]] void replaceFirst(Element&& element) {
-    const Cell* first = cell_;
-    if (ownersOf(first) == 1) [[likely]] {
-      const_cast<Cell*>(first)->first = std::move(element);
-      return;
-    }
-    dropFirst();
-    pushFront(std::move(element));
   }
 
  private:

@@ -12,6 +12,7 @@
 #include "common/checked.h"
 #include "common/line_break_array.h"
 #include "common/text.h"
+#include "gap/cell_blocks.h"
 #include "gap/gap_buffer.h"
 #include "gap/gap_probe.h"
 #include "gap/gap_side.h"
@@ -19,17 +20,65 @@
 
 namespace gap_detail {
 
+// The blocks and checks that `putPrepared` needs to put a piece at the front of one side's
+// lists: in place of the first piece there when `replacing`, in front of it otherwise.
+template <int Capacity>
+void prepareFirst(const TextList& texts, const BreaksList& breaks, bool replacing,
+                  CellBlocks<Capacity>& blocks) {
+  if (!replacing) {
+    blocks.add(2);
+    return;
+  }
+  texts.checkDropFirst();
+  breaks.checkDropFirst();
+  blocks.add(int{!texts.holdsFirstAlone()} + int{!breaks.holdsFirstAlone()});
+}
+
+// The first element of `list` replaced: in its own cell where the list alone holds it, in a new
+// cell from `blocks` otherwise (the old one left to the others that hold it).
+template <class Element, int Capacity>
+void replacePrepared(PersistentList<Element>& list, Element&& element,
+                     CellBlocks<Capacity>& blocks) noexcept {
+  if (list.holdsFirstAlone()) {
+    list.replaceFirstInCell(std::move(element));
+    return;
+  }
+  list.dropFirst();
+  list.pushFront(blocks.take(), std::move(element));
+}
+
+// The piece put as `prepareFirst` prepared it, which nothing can make fail.
+template <int Capacity>
+void putPrepared(TextList& texts, BreaksList& breaks, NewPiece&& piece, bool replacing,
+                 CellBlocks<Capacity>& blocks) noexcept {
+  if (replacing) {
+    replacePrepared(texts, std::move(piece.text), blocks);
+    replacePrepared(breaks, std::move(piece.breaks), blocks);
+  } else {
+    texts.pushFront(blocks.take(), std::move(piece.text));
+    breaks.pushFront(blocks.take(), std::move(piece.breaks));
+  }
+}
+
+// `putFirst` where a cell must be made. Out of line: a replay's buffer alone holds the cells at
+// its gap, and most insertions replace the piece there.
+[[gnu::noinline]] inline void putFirstInNewCells(TextList& texts, BreaksList& breaks,
+                                                 NewPiece&& piece, bool replacing) {
+  CellBlocks<2> blocks;
+  prepareFirst(texts, breaks, replacing, blocks);
+  putPrepared(texts, breaks, std::move(piece), replacing, blocks);
+}
+
 // A piece at the front of one side's lists: in place of the first piece there when `replacing`,
-// in front of it otherwise.
+// in front of it otherwise. Both lists change, or neither does (a failure raises first).
 [[gnu::always_inline]] inline void putFirst(TextList& texts, BreaksList& breaks, NewPiece&& piece,
                                            bool replacing) {
-  if (replacing) {
-    texts.replaceFirst(std::move(piece.text));
-    breaks.replaceFirst(std::move(piece.breaks));
-  } else {
-    texts.pushFront(std::move(piece.text));
-    breaks.pushFront(std::move(piece.breaks));
+  if (replacing && texts.holdsFirstAlone() && breaks.holdsFirstAlone()) [[likely]] {
+    texts.replaceFirstInCell(std::move(piece.text));
+    breaks.replaceFirstInCell(std::move(piece.breaks));
+    return;
   }
+  putFirstInNewCells(texts, breaks, std::move(piece), replacing);
 }
 
 // The text joined to the first piece of `texts` (the text first when `TextFirst`), when the join
@@ -83,10 +132,9 @@ template <class Probe>
   const std::int32_t t = textBreaks.count();
   if (buffer.leftTexts.empty()) {
     probe.path(GapPath::GapEmpty);
+    putFirst(buffer.leftTexts, buffer.leftBreaks, {text, textBreaks}, false);
     buffer.cursor = n;
     buffer.lineCount = t;
-    buffer.leftTexts.pushFront(text);
-    buffer.leftBreaks.pushFront(textBreaks);
     return;
   }
   const std::int32_t cursor = checkedAdd(buffer.cursor, n);
@@ -94,8 +142,7 @@ template <class Probe>
   if (!joinTextToFirst<false>(buffer.leftTexts, buffer.leftBreaks, text, textBreaks,
                               GapPath::GapJoin, probe)) {
     probe.path(GapPath::GapNew);
-    buffer.leftTexts.pushFront(text);
-    buffer.leftBreaks.pushFront(textBreaks);
+    putFirst(buffer.leftTexts, buffer.leftBreaks, {text, textBreaks}, false);
   }
   buffer.cursor = cursor;
   buffer.lineCount = lineCount;
@@ -112,12 +159,17 @@ template <GapSide Side, class Probe>
   const CountersWithText<Side> counters(buffer, text.length(), textBreaks.count());
   if (!joinTextToFirst<Side.sBeforeGap>(texts, breaks, text, textBreaks, Side.farJoin, probe)) {
     probe.path(Side.farNew);
-    Text s = texts.takeFirst();
-    LineBreaks sTaken = breaks.takeFirst();
-    texts.pushFront(text);
-    texts.pushFront(std::move(s));
-    breaks.pushFront(textBreaks);
-    breaks.pushFront(std::move(sTaken));
+    // S goes into new cells in front of the text's, as when both are pushed after S is taken.
+    NewPiece s{texts.first(), breaks.first()};
+    NewPiece alone{text, textBreaks};
+    texts.checkDropFirst();
+    breaks.checkDropFirst();
+    CellBlocks<4> blocks;
+    blocks.add(4);
+    texts.dropFirst();
+    breaks.dropFirst();
+    putPrepared(texts, breaks, std::move(alone), false, blocks);
+    putPrepared(texts, breaks, std::move(s), false, blocks);
   }
   counters.setIn(buffer);
 }
@@ -128,8 +180,7 @@ template <GapSide Side, class Probe>
 void placeOutside(GapBuffer& buffer, const Text& text, const LineBreaks& textBreaks,
                   Probe probe) {
   probe.path(Side.outside);
-  (buffer.*Side.from.texts).pushFront(text);
-  (buffer.*Side.from.breaks).pushFront(textBreaks);
+  putFirst(buffer.*Side.from.texts, buffer.*Side.from.breaks, {text, textBreaks}, false);
   if constexpr (Side.sBeforeGap) {
     buffer.cursor = text.length();
     buffer.lineCount = textBreaks.count();
@@ -181,10 +232,17 @@ void placeCutPieces(GapBuffer& buffer, CutPieces& cut, std::int32_t position,
   const std::int32_t lineCount =
       afterText ? checkedAdd(breaksBeforeS, checkedAdd(cut.prefixBreakCount, textBreaks.count()))
                 : checkedAdd(breaksBeforeS, cut.prefixBreakCount);
-  putFirst(buffer.leftTexts, buffer.leftBreaks, std::move(cut.before), Side.sBeforeGap);
+  // Every cell is allocated, and the text copied, before any list changes.
+  NewPiece alone = placement.textAlone ? NewPiece{text, textBreaks} : NewPiece{};
+  CellBlocks<6> blocks;
+  prepareFirst(buffer.leftTexts, buffer.leftBreaks, Side.sBeforeGap, blocks);
+  if (placement.textAlone) blocks.add(2);
+  prepareFirst(buffer.rightTexts, buffer.rightBreaks, !Side.sBeforeGap, blocks);
+  putPrepared(buffer.leftTexts, buffer.leftBreaks, std::move(cut.before), Side.sBeforeGap, blocks);
   if (placement.textAlone)
-    putFirst(buffer.leftTexts, buffer.leftBreaks, {text, textBreaks}, false);
-  putFirst(buffer.rightTexts, buffer.rightBreaks, std::move(cut.after), !Side.sBeforeGap);
+    putPrepared(buffer.leftTexts, buffer.leftBreaks, std::move(alone), false, blocks);
+  putPrepared(buffer.rightTexts, buffer.rightBreaks, std::move(cut.after), !Side.sBeforeGap,
+              blocks);
   buffer.cursor = cursor;
   buffer.lineCount = lineCount;
 }

@@ -21,25 +21,8 @@
 #include "tests/reliability/break_model.h"
 #include "tests/reliability/scenario.h"
 #include "tests/rope/rope_test_support.h"
-#include "tests/support/replaced_allocation.h"
+#include "tests/support/failing_allocation.h"
 #include "trace/edit_trace.h"
-
-namespace {
-
-// Allocations left before the one that fails; negative: none fails.
-std::int64_t allocationsBeforeFailure = -1;
-
-}  // namespace
-
-void* replacedAllocate(std::size_t bytes) {
-  if (allocationsBeforeFailure == 0) {
-    allocationsBeforeFailure = -1;
-    throw std::bad_alloc();
-  }
-  if (allocationsBeforeFailure > 0) --allocationsBeforeFailure;
-  if (void* p = std::malloc(bytes == 0 ? 1 : bytes)) return p;
-  throw std::bad_alloc();
-}
 
 namespace {
 
@@ -71,24 +54,18 @@ int insertFailingEachAllocation(LineRope& rope, std::int32_t position, const Tex
   int failures = 0;
   for (const bool shared : {true, false}) {
     const LineRope sharer = shared ? rope : LineRope();
-    for (int failing = 0;; ++failing) {
-      allocationsBeforeFailure = failing;
-      try {
-        insertInPlace(rope, text, textBreaks, position);
-        allocationsBeforeFailure = -1;
-        failures += failing;
-        break;
-      } catch (const std::bad_alloc&) {
-        allocationsBeforeFailure = -1;
-      }
-      // The same shape, counts and storage as before: the rope it was, invariants and all.
-      if (!(snapshot(rope) == before)) {
-        ADD_FAILURE() << where << (shared ? ", shared" : "") << ": allocation " << failing
-                      << " failed, and the rope changed"
-                      << (verify(rope).empty() ? "" : ": " + verify(rope));
-        return failures;
-      }
-    }
+    const int made = failEachAllocationInTurn(
+        [&] { insertInPlace(rope, text, textBreaks, position); },
+        [&](int failing) {
+          // The same shape, counts and storage as before: the rope it was, invariants and all.
+          if (snapshot(rope) == before) return true;
+          ADD_FAILURE() << where << (shared ? ", shared" : "") << ": allocation " << failing
+                        << " failed, and the rope changed"
+                        << (verify(rope).empty() ? "" : ": " + verify(rope));
+          return false;
+        });
+    if (made < 0) return failures;
+    failures += made;
     if (shared) {
       if (!(snapshot(sharer) == before)) {
         ADD_FAILURE() << where << ": the insertion changed the rope another handle shares";
@@ -98,14 +75,6 @@ int insertFailingEachAllocation(LineRope& rope, std::int32_t position, const Tex
     }
   }
   return failures;
-}
-
-bool plainHeap() {
-#if defined(EDIT_REPLAY_PLAIN_HEAP)
-  return true;
-#else
-  return false;
-#endif
 }
 
 }  // namespace
