@@ -4,6 +4,8 @@ the figures and draws them.
 
     python3 bench/run_report.py [--trace FILE] [--repetitions N] [--no-build]
 
+0. Installs what it needs and the machine lacks, through tools/set_up.sh bench (the build's
+   packages, Google Benchmark, Abseil, /usr/bin/time, hyperfine), or stops naming them.
 1. Builds with `cmake --workflow --preset bench` (into build/bench).
 2. Runs build/bench/bench/replay_bench with N repetitions (default 10, interleaved at random
    across the benchmarks; --trace FILE replays that trace file instead of the built-in one) and
@@ -62,6 +64,14 @@ UNIT_TO_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 def fail(message):
     print(f"run_report: {message}", file=sys.stderr)
     sys.exit(1)
+
+
+def set_up():
+    # Installs what the build and the measurements need where it is missing (tools/set_up.sh);
+    # where that cannot be done, says which packages are missing and stops.
+    run = subprocess.run(["bash", os.path.join(ROOT, "tools", "set_up.sh"), "bench"])
+    if run.returncode != 0:
+        fail("cannot set up the machine for the report (see above)")
 
 
 def build():
@@ -363,6 +373,7 @@ def main():
         fail("--repetitions must be at least 1")
     trace = os.path.abspath(args.trace) if args.trace else None
 
+    set_up()
     if not args.no_build:
         build()
     results, skipped, trace_name = run_benchmarks(args.repetitions, trace)

@@ -1,6 +1,7 @@
 #include "rope/rope_verify.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace {
 
@@ -9,45 +10,75 @@ struct Totals {
   std::int64_t entries = 0;
 };
 
-// Walks the whole tree (recursion bounded by its height) and keeps the first broken rule.
+// Walks the whole tree and keeps the first broken rule: each subtree in text order, then the
+// node's own cached counts against what its left subtree holds. The path from the root sits on
+// the heap, so a rope of any height is walked with a small stack.
 class Verifier {
  public:
   std::string broken;
 
-  Totals walk(const RopeNode& node) {
-    if (!broken.empty()) return {};
-    switch (node.kind) {
-      case NodeKind::Leaf:
-        return checkLeaf(asLeaf(node));
-      case NodeKind::Unary:
-        return below(*asUnary(node).child, ".child");
-      case NodeKind::Binary: {
-        const BinaryNode& binary = asBinary(node);
-        const Totals left = below(*binary.left, ".left");
-        const Totals right = below(*binary.right, ".right");
-        if (binary.leftChars != left.chars || binary.leftLineBreaks != left.entries)
-          fail("cached counts " + std::to_string(binary.leftChars) + "/" +
-               std::to_string(binary.leftLineBreaks) + " but the left subtree holds " +
-               std::to_string(left.chars) + "/" + std::to_string(left.entries));
-        return {left.chars + right.chars, left.entries + right.entries};
+  void walk(const RopeNode& root) {
+    enter(root, "");
+    Totals returned;  // what the subtree just left holds
+    while (!stack_.empty() && broken.empty()) {
+      Frame& frame = stack_.back();
+      const RopeNode& node = *frame.node;
+      switch (node.kind) {
+        case NodeKind::Leaf:
+          returned = checkLeaf(asLeaf(node));
+          leave();
+          continue;
+        case NodeKind::Unary:
+          if (frame.stage++ == 0) {
+            enter(*asUnary(node).child, ".child");
+          } else {
+            leave();
+          }
+          continue;
+        case NodeKind::Binary: {
+          const BinaryNode& binary = asBinary(node);
+          const int stage = frame.stage++;
+          if (stage == 0) {
+            enter(*binary.left, ".left");
+          } else if (stage == 1) {
+            frame.left = returned;
+            enter(*binary.right, ".right");
+          } else {
+            const Totals left = frame.left;
+            if (binary.leftChars != left.chars || binary.leftLineBreaks != left.entries)
+              fail("cached counts " + std::to_string(binary.leftChars) + "/" +
+                   std::to_string(binary.leftLineBreaks) + " but the left subtree holds " +
+                   std::to_string(left.chars) + "/" + std::to_string(left.entries));
+            returned = {left.chars + returned.chars, left.entries + returned.entries};
+            leave();
+          }
+          continue;
+        }
+        case NodeKind::LeafPair:
+        case NodeKind::Ternary:
+          break;
       }
-      case NodeKind::LeafPair:
-      case NodeKind::Ternary:
-        break;
+      fail("a temporary node");
     }
-    fail("a temporary node");
-    return {};
   }
 
  private:
+  struct Frame {
+    const RopeNode* node;
+    std::size_t pathLength;  // of the parent's path, given back when the node is left
+    int stage = 0;           // children entered so far
+    Totals left;             // a binary node's left subtree, once walked
+  };
+  std::vector<Frame> stack_;
   std::string path_ = "root";
 
-  Totals below(const RopeNode& child, const char* step) {
-    const std::size_t length = path_.size();
+  void enter(const RopeNode& node, const char* step) {
+    stack_.push_back({&node, path_.size(), 0, {}});
     path_ += step;
-    const Totals totals = walk(child);
-    path_.resize(length);
-    return totals;
+  }
+  void leave() {
+    path_.resize(stack_.back().pathLength);
+    stack_.pop_back();
   }
 
   void fail(const std::string& rule) {
@@ -85,48 +116,64 @@ class Verifier {
   }
 };
 
+// Every leaf in text order with its depth; temporary nodes are skipped. The nodes still to visit
+// wait on the heap, the next one last.
 template <class Visit>
-void visitLeaves(const RopeNode& node, std::int32_t depth, Visit& visit) {
-  switch (node.kind) {
-    case NodeKind::Leaf:
-      visit(asLeaf(node), depth);
-      return;
-    case NodeKind::Unary:
-      visitLeaves(*asUnary(node).child, depth + 1, visit);
-      return;
-    case NodeKind::Binary:
-      visitLeaves(*asBinary(node).left, depth + 1, visit);
-      visitLeaves(*asBinary(node).right, depth + 1, visit);
-      return;
-    case NodeKind::LeafPair:
-    case NodeKind::Ternary:
-      return;
+void visitLeaves(const RopeNode& root, Visit& visit) {
+  struct Pending {
+    const RopeNode* node;
+    std::int32_t depth;
+  };
+  std::vector<Pending> pending{{&root, 0}};
+  while (!pending.empty()) {
+    const auto [node, depth] = pending.back();
+    pending.pop_back();
+    switch (node->kind) {
+      case NodeKind::Leaf:
+        visit(asLeaf(*node), depth);
+        break;
+      case NodeKind::Unary:
+        pending.push_back({asUnary(*node).child.get(), depth + 1});
+        break;
+      case NodeKind::Binary:
+        pending.push_back({asBinary(*node).right.get(), depth + 1});
+        pending.push_back({asBinary(*node).left.get(), depth + 1});
+        break;
+      case NodeKind::LeafPair:
+      case NodeKind::Ternary:
+        break;
+    }
   }
 }
 
-void countNodes(const RopeNode& node, RopeCensus& census) {
-  switch (node.kind) {
-    case NodeKind::Leaf:
-      return;
-    case NodeKind::Unary:
-      ++census.unaryNodes;
-      if (asUnary(node).child.kind() == NodeKind::Unary) ++census.unaryWithUnaryChild;
-      countNodes(*asUnary(node).child, census);
-      return;
-    case NodeKind::Binary:
-      ++census.binaryNodes;
-      countNodes(*asBinary(node).left, census);
-      countNodes(*asBinary(node).right, census);
-      return;
-    case NodeKind::LeafPair:
-      ++census.temporaryNodes;
-      return;
-    case NodeKind::Ternary:
-      ++census.temporaryNodes;
-      countNodes(*asTernary(node).first, census);
-      countNodes(*asTernary(node).second, census);
-      countNodes(*asTernary(node).third, census);
-      return;
+void countNodes(const RopeNode& root, RopeCensus& census) {
+  std::vector<const RopeNode*> pending{&root};
+  while (!pending.empty()) {
+    const RopeNode& node = *pending.back();
+    pending.pop_back();
+    switch (node.kind) {
+      case NodeKind::Leaf:
+        break;
+      case NodeKind::Unary:
+        ++census.unaryNodes;
+        if (asUnary(node).child.kind() == NodeKind::Unary) ++census.unaryWithUnaryChild;
+        pending.push_back(asUnary(node).child.get());
+        break;
+      case NodeKind::Binary:
+        ++census.binaryNodes;
+        pending.push_back(asBinary(node).left.get());
+        pending.push_back(asBinary(node).right.get());
+        break;
+      case NodeKind::LeafPair:
+        ++census.temporaryNodes;
+        break;
+      case NodeKind::Ternary:
+        ++census.temporaryNodes;
+        pending.push_back(asTernary(node).first.get());
+        pending.push_back(asTernary(node).second.get());
+        pending.push_back(asTernary(node).third.get());
+        break;
+    }
   }
 }
 
@@ -164,7 +211,7 @@ std::string verify(const LineRope& rope) {
 std::string ropeText(const LineRope& rope) {
   std::string text;
   auto append = [&](const Leaf& leaf, std::int32_t) { text += leaf.text.view(); };
-  visitLeaves(*rope.root(), 0, append);
+  visitLeaves(*rope.root(), append);
   return text;
 }
 
@@ -173,7 +220,7 @@ std::vector<LeafView> ropeLeaves(const LineRope& rope) {
   auto add = [&](const Leaf& leaf, std::int32_t depth) {
     leaves.push_back({leaf.text, leaf.lineBreaks, depth});
   };
-  visitLeaves(*rope.root(), 0, add);
+  visitLeaves(*rope.root(), add);
   return leaves;
 }
 
@@ -190,37 +237,70 @@ RopeCensus takeCensus(const LineRope& rope) {
     census.minLeafDepth = first ? depth : std::min<std::int64_t>(census.minLeafDepth, depth);
     first = false;
   };
-  visitLeaves(*rope.root(), 0, tally);
+  visitLeaves(*rope.root(), tally);
   countNodes(*rope.root(), census);
   return census;
 }
 
-std::string describeShape(const RopeNode& node, ShapeStyle style) {
-  switch (node.kind) {
-    case NodeKind::Leaf: {
-      const Leaf& leaf = asLeaf(node);
-      if (style == ShapeStyle::Texts) return quoted(leaf.text.view());
-      return "leaf(" + counts(leaf.text.length(), leaf.lineBreaks.count()) + ")";
+// Written left to right: what is still to write waits on the heap, the next part last, either a
+// node to describe or the punctuation that follows one.
+std::string describeShape(const RopeNode& root, ShapeStyle style) {
+  struct Part {
+    const RopeNode* node;  // null for `literal`
+    const char* literal;
+  };
+  std::string out;
+  std::vector<Part> parts{{&root, nullptr}};
+  auto then = [&parts](std::initializer_list<const RopeNode*> children) {
+    // The children in order, ", " between them and ")" after the last.
+    parts.push_back({nullptr, ")"});
+    for (auto child = children.end(); child != children.begin();) {
+      parts.push_back({*--child, nullptr});
+      if (child != children.begin()) parts.push_back({nullptr, ", "});
     }
-    case NodeKind::Binary: {
-      const BinaryNode& b = asBinary(node);
-      std::string head = style == ShapeStyle::Counts
-                             ? "B[" + counts(b.leftChars, b.leftLineBreaks) + "]("
-                             : std::string("B(");
-      return head + describeShape(*b.left, style) + ", " + describeShape(*b.right, style) + ")";
+  };
+  while (!parts.empty()) {
+    const Part part = parts.back();
+    parts.pop_back();
+    if (part.node == nullptr) {
+      out += part.literal;
+      continue;
     }
-    case NodeKind::Unary:
-      return "U(" + describeShape(*asUnary(node).child, style) + ")";
-    case NodeKind::LeafPair: {
-      const LeafPair& p = asLeafPair(node);
-      return "pair(" + piece(p.text1, p.lineBreaks1, style) + ", " +
-             piece(p.text2, p.lineBreaks2, style) + ")";
-    }
-    case NodeKind::Ternary: {
-      const TernaryNode& t = asTernary(node);
-      return "T(" + describeShape(*t.first, style) + ", " + describeShape(*t.second, style) + ", " +
-             describeShape(*t.third, style) + ")";
+    const RopeNode& node = *part.node;
+    switch (node.kind) {
+      case NodeKind::Leaf: {
+        const Leaf& leaf = asLeaf(node);
+        if (style == ShapeStyle::Texts) {
+          out += quoted(leaf.text.view());
+        } else {
+          out += "leaf(" + counts(leaf.text.length(), leaf.lineBreaks.count()) + ")";
+        }
+        break;
+      }
+      case NodeKind::Binary: {
+        const BinaryNode& b = asBinary(node);
+        out += style == ShapeStyle::Counts ? "B[" + counts(b.leftChars, b.leftLineBreaks) + "]("
+                                           : std::string("B(");
+        then({b.left.get(), b.right.get()});
+        break;
+      }
+      case NodeKind::Unary:
+        out += "U(";
+        then({asUnary(node).child.get()});
+        break;
+      case NodeKind::LeafPair: {
+        const LeafPair& p = asLeafPair(node);
+        out += "pair(" + piece(p.text1, p.lineBreaks1, style) + ", " +
+               piece(p.text2, p.lineBreaks2, style) + ")";
+        break;
+      }
+      case NodeKind::Ternary: {
+        const TernaryNode& t = asTernary(node);
+        out += "T(";
+        then({t.first.get(), t.second.get(), t.third.get()});
+        break;
+      }
     }
   }
-  return "?";
+  return out;
 }

@@ -3,6 +3,8 @@
 # programs print (nothing, when they succeed) and each one's exit status.
 set -u
 cd "$(dirname "$0")/.."
+# What the build needs and the machine lacks is installed first.
+. tools/set_up.sh programs || exit 1
 if ! log=$(cmake --workflow --preset programs 2>&1); then
   printf '%s\n' "$log" >&2
   echo "build failed" >&2

@@ -125,12 +125,21 @@ TEST(DeepStructures, RopeMadeDeepByInsertionsAtTheMiddleNeedsNoDeepStack) {
       if (i == 2048) half = rope;
     }
   });
-  // The checks below walk the tree recursively (test tooling), on the test's own stack.
-  const RopeCensus census = takeCensus(rope);
-  EXPECT_EQ(census.characters, length);
-  EXPECT_EQ(census.height, 4097);
-  EXPECT_EQ(verify(rope), "");
-  EXPECT_EQ(takeCensus(half).characters, 2049 * 700);
+  // The test tooling reads it with a small stack too: it walks the tree with its path on the heap.
+  onStackOf(SmallStackBytes, [&] {
+    const RopeCensus census = takeCensus(rope);
+    EXPECT_EQ(census.characters, length);
+    EXPECT_EQ(census.height, 4097);
+    EXPECT_EQ(verify(rope), "");
+    EXPECT_EQ(takeCensus(half).characters, 2049 * 700);
+    EXPECT_EQ(static_cast<std::int64_t>(ropeLeaves(rope).size()), census.leaves);
+    const std::string shape = describeShape(*half.root());
+    std::int64_t leavesShown = 0;
+    for (std::size_t at = shape.find("leaf("); at != std::string::npos;
+         at = shape.find("leaf(", at + 1))
+      ++leavesShown;
+    EXPECT_EQ(leavesShown, takeCensus(half).leaves);
+  });
   onStackOf(SmallStackBytes, [&] {
     rope = LineRope();
     half = LineRope();
