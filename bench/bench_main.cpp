@@ -1,15 +1,21 @@
-// The benchmark binary's main: Google Benchmark's own, after taking `--trace FILE` (or
-// `--trace=FILE`) off the command line and selecting that trace for every benchmark.
+// The benchmark binary's main: Google Benchmark's own, after taking `--trace FILE` or
+// `--generate PATTERN:N` (each also as `--name=value`) off the command line and selecting that
+// trace for every benchmark. The report's context names the trace and counts its patches, its
+// insertions (the patches with a text) and the characters of its final text.
 #include <benchmark/benchmark.h>
 
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_trace.h"
+#include "bench/generated_trace.h"
 #include "tools/trace_file.h"
 
 namespace {
@@ -32,11 +38,62 @@ std::string printable(std::string_view arg) {
 
 void printHelp() {
   std::fputs(
-      "replay_bench [--trace FILE] [Google Benchmark options]\n"
+      "replay_bench [--trace FILE | --generate PATTERN:N] [Google Benchmark options]\n"
       "  --trace FILE  replay this trace file (public editing-traces JSON, gzip-compressed or\n"
-      "                plain) instead of the built-in trace\n",
+      "                plain) instead of the built-in trace\n"
+      "  --generate PATTERN:N\n"
+      "                replay N insertions (1 to 1000000) of a text that never joins, at the\n"
+      "                middle of the text (middle), at its start and end in turn (ends) or at\n"
+      "                random positions (random)\n",
       stdout);
   benchmark::PrintDefaultHelp();
+}
+
+enum class OptionTaken { No, Yes, Missing };
+
+// `NAME VALUE` (the value the next argument, which `i` then moves to) or `NAME=VALUE` at
+// argv[i] into `value`; `Missing` for a NAME that ends the command line.
+OptionTaken takeOption(std::string_view name, int argc, char** argv, int& i,
+                       std::optional<std::string>& value) {
+  const std::string_view arg = argv[i];
+  if (arg == name) {
+    if (i + 1 == argc) return OptionTaken::Missing;
+    value = argv[++i];
+    return OptionTaken::Yes;
+  }
+  if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
+    value = std::string(arg.substr(name.size() + 1));
+    return OptionTaken::Yes;
+  }
+  return OptionTaken::No;
+}
+
+// `PATTERN:N` as a generated trace, or none.
+std::optional<FileTrace> generatedTraceOf(std::string_view spec) {
+  const std::size_t colon = spec.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const std::optional<GeneratedPattern> pattern = generatedPatternNamed(spec.substr(0, colon));
+  const std::string_view count = spec.substr(colon + 1);
+  std::int32_t insertions = 0;
+  const auto [end, error] = std::from_chars(count.data(), count.data() + count.size(), insertions);
+  if (!pattern || error != std::errc() || end != count.data() + count.size() || insertions < 1 ||
+      insertions > MaxGeneratedInsertions)
+    return std::nullopt;
+  return generatedTrace(*pattern, insertions);
+}
+
+// The figures of the selected trace that the report's context carries.
+void addTraceContext() {
+  std::int64_t insertions = 0, finalLength = 0;
+  for (const FilePatch& patch : benchPatches()) {
+    if (patch.text().empty()) continue;
+    ++insertions;
+    finalLength += patch.text().length();
+  }
+  benchmark::AddCustomContext("trace", benchTraceName());
+  benchmark::AddCustomContext("patches", std::to_string(benchPatches().size()));
+  benchmark::AddCustomContext("insertions", std::to_string(insertions));
+  benchmark::AddCustomContext("final_length", std::to_string(finalLength));
 }
 
 }  // namespace
@@ -44,17 +101,26 @@ void printHelp() {
 int main(int argc, char** argv) {
   std::vector<char*> args;
   std::optional<std::string> tracePath;
+  std::optional<std::string> generateSpec;
+  // The options that take a value, and what the value is.
+  const struct {
+    const char* name;
+    const char* wants;
+    std::optional<std::string>& value;
+  } valueOptions[] = {{"--trace", "a file", tracePath}, {"--generate", "PATTERN:N", generateSpec}};
   for (int i = 0; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (i > 0 && arg == "--trace") {
-      if (i + 1 == argc) {
-        std::fputs("replay_bench: --trace wants a file; try --help\n", stderr);
+    OptionTaken taken = OptionTaken::No;
+    for (const auto& option : valueOptions) {
+      if (i == 0 || taken != OptionTaken::No) break;
+      taken = takeOption(option.name, argc, argv, i, option.value);
+      if (taken == OptionTaken::Missing) {
+        std::fprintf(stderr, "replay_bench: %s wants %s; try --help\n", option.name, option.wants);
         return 2;
       }
-      tracePath = argv[++i];
-    } else if (i > 0 && arg.starts_with("--trace=")) {
-      tracePath = std::string(arg.substr(8));
-    } else if (i > 0 && (arg == "--help" || arg == "-h")) {
+    }
+    if (taken == OptionTaken::Yes) continue;
+    if (i > 0 && (arg == "--help" || arg == "-h")) {
       printHelp();
       if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
       std::fputs("replay_bench: writing the help failed\n", stderr);
@@ -62,6 +128,21 @@ int main(int argc, char** argv) {
     } else {
       args.push_back(argv[i]);
     }
+  }
+  if (tracePath && generateSpec) {
+    std::fputs("replay_bench: --trace and --generate exclude each other; try --help\n", stderr);
+    return 2;
+  }
+  if (generateSpec) {
+    std::optional<FileTrace> generated = generatedTraceOf(*generateSpec);
+    if (!generated) {
+      std::fprintf(stderr,
+                   "replay_bench: --generate \"%s\" is not middle, ends or random, a colon and "
+                   "1 to %d insertions; try --help\n",
+                   printable(*generateSpec).c_str(), MaxGeneratedInsertions);
+      return 2;
+    }
+    selectBenchTrace(std::move(*generated));
   }
   if (tracePath) {
     try {
@@ -71,7 +152,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  benchmark::AddCustomContext("trace", benchTraceName());
+  addTraceContext();
 
   int count = static_cast<int>(args.size());
   args.push_back(nullptr);

@@ -3,6 +3,9 @@
 the figures and draws them.
 
     python3 bench/run_report.py [--trace FILE] [--repetitions N] [--no-build]
+    python3 bench/run_report.py --traces [DIR_OR_FILE...] [--worst-cases [--sizes N,N,...]]
+                                [--repetitions N] [--min-time S] [--no-build] [--bench PATH]
+                                [--out DIR]
 
 0. Installs what it needs and the machine lacks, through tools/set_up.sh bench (the build's
    packages, Google Benchmark, Abseil, /usr/bin/time, hyperfine), or stops naming them.
@@ -18,6 +21,16 @@ the figures and draws them.
    turn). A program that is not built, or a tool that is not installed, is skipped with a note.
 4. Writes the same figures as a bar chart to build/bench/report.svg.
 
+With --traces or --worst-cases, steps 3 and 4 give way to reports across traces:
+- --traces runs replay_bench on each trace (default: the built-in one and every trace file in
+  ../shared/data/traces/; a directory stands for its *.json and *.json.gz files, the word
+  `builtin` for the built-in trace), prints one table (across_traces.py) and writes it to
+  traces.json and its charts to traces.svg;
+- --worst-cases runs replay_bench on its generated traces at the given sizes, prints how each
+  benchmark's time grows with the size (worst_cases.py) and writes worst_cases.json and
+  worst_cases.svg.
+Both go into build/bench, or --out DIR. A line per trace on standard error tells the progress.
+
 Python 3 standard library only. Exits 1 when the build or a benchmark run fails.
 """
 
@@ -32,22 +45,13 @@ import subprocess
 import sys
 import tempfile
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-BUILD = os.path.join(ROOT, "build", "bench")
-BENCH = os.path.join(BUILD, "bench", "replay_bench")
-CHART = os.path.join(BUILD, "report.svg")
-BASELINE = "BM_StringReplay"
+import across_traces
+import report_charts
+import worst_cases
+from bench_runs import (BASELINE, BENCH, BUILD, KNOWN, ROOT, fail, kind, label, ordered,
+                        print_rows, repetitions_text, run_benchmarks)
 
-# Known benchmarks: display name, kind, and the goal as a ratio to the std::string median.
-# Benchmarks not listed here are shown under their own names, after these.
-KNOWN = {
-    "BM_GapBufferReplay": ("GapBuffer", "structure", 0.15),
-    "BM_LineRopeReplay": ("LineRope", "structure", 0.33),
-    "BM_StringReplay": ("std::string", "baseline", None),
-    "BM_LineStringReplay": ("std::string + line offsets", "peer", None),
-    "BM_CropeReplay": ("__gnu_cxx::crope", "peer", None),
-    "BM_CordReplay": ("absl::Cord", "peer", None),
-}
+CHART = os.path.join(BUILD, "report.svg")
 
 # Whole-process programs: label, path under build/bench, and the goal for the time above the
 # empty program as a share of the std::string program's.
@@ -57,13 +61,6 @@ PROGRAMS = [
     ("gap_replay", os.path.join("gap", "gap_replay"), 0.18),
     ("rope_replay", os.path.join("rope", "rope_replay"), 0.35),
 ]
-
-UNIT_TO_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
-
-
-def fail(message):
-    print(f"run_report: {message}", file=sys.stderr)
-    sys.exit(1)
 
 
 def set_up():
@@ -81,66 +78,6 @@ def build():
     if run.returncode != 0:
         sys.stderr.write(run.stdout)
         fail("the build failed")
-
-
-def run_benchmarks(repetitions, trace):
-    if not os.access(BENCH, os.X_OK):
-        fail(f"{BENCH} is not built")
-    # Repetitions of all benchmarks interleaved in random order, each after a short warm-up: a
-    # slow drift of this shared machine then weighs on every benchmark alike, not on whichever
-    # happened to run during it, and the ratios of one run stay comparable.
-    command = [BENCH, f"--benchmark_repetitions={repetitions}",
-               "--benchmark_enable_random_interleaving=true", "--benchmark_min_warmup_time=0.2",
-               "--benchmark_report_aggregates_only=true", "--benchmark_format=json"]
-    if trace:
-        command += ["--trace", trace]
-    print(f"running: {' '.join(os.path.relpath(c, ROOT) if c == BENCH else c for c in command)}",
-          flush=True)
-    run = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    if run.returncode != 0:
-        sys.stderr.write(run.stderr)
-        fail("the benchmark run failed")
-    try:
-        report = json.loads(run.stdout)
-    except json.JSONDecodeError as e:
-        fail(f"the benchmark printed no JSON report: {e}")
-
-    # Each benchmark's aggregates by name (median, cv, ...; None for a plain run).
-    aggregates, skipped = {}, {}
-    for entry in report.get("benchmarks", []):
-        name = entry.get("run_name", entry["name"])
-        if entry.get("error_occurred"):
-            skipped[name] = entry.get("error_message", "error")
-            continue
-        aggregates.setdefault(name, {})[entry.get("aggregate_name")] = entry
-    results = {}
-    for name, by_kind in aggregates.items():
-        # A single repetition has no aggregates: its one run is its median.
-        median = by_kind.get("median", by_kind.get(None))
-        if median is None:
-            continue
-        cv = by_kind.get("cv")
-        results[name] = {
-            "ms": median["real_time"] * UNIT_TO_MS[median.get("time_unit", "ns")],
-            "allocs": median.get("allocs_per_replay"),
-            # The spread of the repetitions: their standard deviation over their mean.
-            "cv": cv["real_time"] if cv is not None else None,
-        }
-    context = report.get("context", {})
-    return results, skipped, context.get("trace", trace or "builtin")
-
-
-def ordered(results):
-    known = [name for name in KNOWN if name in results]
-    return known + sorted(name for name in results if name not in KNOWN)
-
-
-def label(name):
-    return KNOWN[name][0] if name in KNOWN else name
-
-
-def repetitions_text(repetitions):
-    return "one run" if repetitions == 1 else f"median of {repetitions} repetitions"
 
 
 def print_table(results, skipped, trace, repetitions):
@@ -167,13 +104,6 @@ def print_table(results, skipped, trace, repetitions):
     for name, (shown, _, _) in KNOWN.items():
         if name not in results and name not in skipped:
             print(f"absent: {shown} ({name} is not registered)")
-
-
-def print_rows(rows):
-    widths = [max(len(row[i]) for row in rows) for i in range(len(rows[0]))]
-    for row in rows:
-        cells = [row[0].ljust(widths[0])] + [c.rjust(w) for c, w in zip(row[1:], widths[1:])]
-        print("  ".join(cells).rstrip())
 
 
 def present_programs():
@@ -320,11 +250,10 @@ def write_chart(results, trace, repetitions, programs, times):
     bars = []
     for name in ordered(results):
         ms = results[name]["ms"]
-        kind = KNOWN[name][1] if name in KNOWN else "peer"
         note = f"{ms / base:.2f}× std::string" if base else ""
         if results[name].get("cv") is not None:
             note += f"{', ' if note else ''}cv {100 * results[name]['cv']:.0f} %"
-        bars.append((label(name), ms, kind, note))
+        bars.append((label(name), ms, kind(name), note))
     elements, height = bar_panel(
         0, f"Whole replay of the trace ({trace})",
         f"{repetitions_text(repetitions)}, milliseconds, lower is better; "
@@ -362,21 +291,92 @@ def write_chart(results, trace, repetitions, programs, times):
     print(f"chart: {os.path.relpath(CHART, ROOT)}")
 
 
+def sizes_of(text):
+    try:
+        sizes = sorted({int(part) for part in text.split(",")})
+    except ValueError:
+        fail(f"--sizes {text}: not a list of whole numbers separated by commas")
+    if len(sizes) < 2 or sizes[0] < 1:
+        fail(f"--sizes {text}: at least two different sizes, each at least 1")
+    return sizes
+
+
+def write_file(path, text):
+    os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
+    with open(path, "w") as f:
+        f.write(text)
+    inside = os.path.commonpath([path, ROOT]) == ROOT
+    print(f"written: {os.path.relpath(path, ROOT) if inside else path}")
+
+
+def across(args):
+    """The reports across traces and worst cases."""
+    bench = os.path.abspath(args.bench) if args.bench else BENCH
+    out = os.path.abspath(args.out) if args.out else BUILD
+    runs = repetitions_text(args.repetitions)
+    settings = {"repetitions": args.repetitions, "min_time": args.min_time,
+                "bench": bench}
+    if args.traces is not None:
+        sources = across_traces.trace_sources(args.traces)
+        entries = across_traces.run_traces(sources, args.repetitions, bench, args.min_time)
+        totals = across_traces.summary(entries)
+        across_traces.print_traces(entries, totals, args.repetitions)
+        print()
+        write_file(os.path.join(out, "traces.json"), json.dumps(
+            dict(settings, traces=entries, summary=totals), indent=1) + "\n")
+        write_file(os.path.join(out, "traces.svg"), report_charts.traces_chart(entries, runs))
+    if args.worst_cases:
+        cases = worst_cases.run_worst_cases(args.sizes, args.repetitions, bench, args.min_time)
+        worst_cases.print_worst_cases(cases, args.repetitions)
+        print()
+        write_file(os.path.join(out, "worst_cases.json"), json.dumps(
+            dict(settings, worst_cases=cases), indent=1) + "\n")
+        write_file(os.path.join(out, "worst_cases.svg"),
+                   report_charts.worst_cases_chart(cases, runs))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--trace", help="replay this trace file in the benchmark "
                         "(the programs always replay the built-in trace)")
     parser.add_argument("--repetitions", type=int, default=10)
     parser.add_argument("--no-build", action="store_true", help="use the existing build/bench")
+    parser.add_argument("--traces", nargs="*", metavar="DIR_OR_FILE",
+                        help="the report across these traces (default: the built-in trace and "
+                        "every file in ../shared/data/traces/)")
+    parser.add_argument("--worst-cases", action="store_true",
+                        help="the report on the generated worst cases")
+    parser.add_argument("--sizes", type=sizes_of,
+                        default=list(worst_cases.DEFAULT_SIZES),
+                        help="insertions of each worst case, separated by commas (default "
+                        f"{','.join(map(str, worst_cases.DEFAULT_SIZES))})")
+    parser.add_argument("--min-time", type=float, metavar="S",
+                        help="the shortest time of one repetition in seconds (default: "
+                        "Google Benchmark's, 0.5), also the warm-up's (default 0.2)")
+    parser.add_argument("--bench", metavar="PATH", help="the replay_bench to run "
+                        "(default build/bench/bench/replay_bench)")
+    parser.add_argument("--out", metavar="DIR", help="where the JSON files and charts of "
+                        "--traces and --worst-cases go (default build/bench)")
     args = parser.parse_args()
     if args.repetitions < 1:
         fail("--repetitions must be at least 1")
+    if args.min_time is not None and not args.min_time > 0:
+        fail("--min-time must be above 0")
+    if args.traces is not None or args.worst_cases:
+        if args.trace:
+            fail("--trace is for the report on one trace; give the file to --traces")
+        if not args.no_build and not args.bench:
+            build()
+        across(args)
+        return
     trace = os.path.abspath(args.trace) if args.trace else None
 
     set_up()
     if not args.no_build:
         build()
-    results, skipped, trace_name = run_benchmarks(args.repetitions, trace)
+    results, skipped, context = run_benchmarks(args.repetitions,
+                                               ["--trace", trace] if trace else [])
+    trace_name = context.get("trace", trace or "builtin")
     if not results:
         for name, message in skipped.items():
             print(f"skipped {label(name)}: {message}")

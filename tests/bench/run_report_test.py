@@ -1,0 +1,168 @@
+"""bench/run_report.py across traces, as a user runs it but with short runs: on two small trace
+files it writes itself, every benchmark of replay_bench appears for every trace with figures that
+agree with each other, the generated worst cases have a growth exponent for every benchmark, and
+a trace the peers cannot replay or a missing one is reported as such; replay_bench --generate
+refuses what it cannot generate."""
+
+import gzip
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+import xml.etree.ElementTree as ElementTree
+
+RUN_REPORT, REPLAY_BENCH = sys.argv.pop(1), sys.argv.pop(1)
+QUICK = ["--no-build", "--bench", REPLAY_BENCH, "--repetitions", "2", "--min-time", "0.001"]
+
+
+def trace_document(patches):
+    return json.dumps({"startContent": "",
+                       "txns": [{"patches": [[p, 0, t] for p, t in patches]}]})
+
+
+def report(*args, out):
+    return subprocess.run([sys.executable, RUN_REPORT, *QUICK, "--out", out, *args],
+                          capture_output=True, text=True)
+
+
+# Two histories: a line typed and then edited in its middle, and a text with line breaks
+# (one patch of it deletes only, inserting nothing).
+PLAIN = [(0, "hello"), (5, " world"), (5, ","), (0, "> "), (8, "big ")]
+GZIPPED = [(0, "one\ntwo\n"), (4, "and a half\n"), (0, ""), (19, "three\r\n"), (0, "zero\n")]
+
+
+class AcrossTraces(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        plain = os.path.join(cls.tmp.name, "plain.json")
+        with open(plain, "w") as f:
+            f.write(trace_document(PLAIN))
+        zipped = os.path.join(cls.tmp.name, "zipped.json.gz")
+        with gzip.open(zipped, "wt") as f:
+            f.write(trace_document(GZIPPED))
+        cls.out = os.path.join(cls.tmp.name, "out")
+        cls.result = report("--traces", plain, zipped, "--worst-cases", "--sizes", "4,8",
+                         out=cls.out)
+        listed = subprocess.run([REPLAY_BENCH, "--benchmark_list_tests=true"],
+                                capture_output=True, text=True, check=True)
+        cls.benchmarks = set(listed.stdout.split())
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.tmp.cleanup()
+
+    def load(self, name):
+        with open(os.path.join(self.out, name)) as f:
+            return json.load(f)
+
+    def test_every_benchmark_on_every_trace(self):
+        self.assertEqual(self.result.returncode, 0, self.result.stderr)
+        traces = self.load("traces.json")["traces"]
+        self.assertEqual([t["trace"] for t in traces], ["plain.json", "zipped.json.gz"])
+        for trace, patches in zip(traces, (PLAIN, GZIPPED)):
+            with self.subTest(trace=trace["trace"]):
+                self.assertEqual((trace["patches"], trace["insertions"], trace["final_length"]),
+                                 (len(patches), sum(1 for _, t in patches if t),
+                                  sum(len(t) for _, t in patches)))
+                results = trace["results"]
+                self.assertEqual({r["benchmark"] for r in results.values()}, self.benchmarks)
+                self.assertEqual(trace["skipped"], {})
+                fastest = results[trace["fastest_peer"]]
+                self.assertNotEqual(fastest["kind"], "structure")
+                self.assertEqual(fastest["ratio_to_fastest_peer"], 1.0)
+                for r in results.values():
+                    self.assertAlmostEqual(r["ns_per_insertion"],
+                                           r["median_ms"] * 1e6 / trace["insertions"])
+                    if r["kind"] != "structure":
+                        self.assertGreaterEqual(r["median_ms"], fastest["median_ms"])
+                self.assertIn(trace["trace"], self.result.stdout)
+        self.assertEqual(self.result.stderr.count("run_report: trace "), 2)
+
+    def test_summary_counts_the_structures(self):
+        document = self.load("traces.json")
+        structures = {name for t in document["traces"] for name, r in t["results"].items()
+                      if r["kind"] == "structure"}
+        self.assertEqual(set(document["summary"]), structures)
+        for name, s in document["summary"].items():
+            ratios = [t["results"][name]["ratio_to_fastest_peer"] for t in document["traces"]]
+            self.assertEqual(s["traces_compared"], 2)
+            self.assertEqual(s["leads_every_peer"], sum(1 for r in ratios if r < 1))
+            self.assertAlmostEqual(s["geomean_ratio_to_fastest_peer"],
+                                   (ratios[0] * ratios[1]) ** 0.5)
+
+    def test_worst_cases_fit_every_benchmark(self):
+        cases = self.load("worst_cases.json")["worst_cases"]
+        self.assertEqual(set(cases), {"middle", "ends", "random"})
+        for pattern, case in cases.items():
+            with self.subTest(pattern=pattern):
+                self.assertEqual(case["sizes"], [4, 8])
+                self.assertEqual(case["skipped"], {})
+                self.assertEqual({r["benchmark"] for r in case["results"].values()},
+                                 self.benchmarks)
+                for r in case["results"].values():
+                    # Two sizes that double: the slope is the log2 of the ratio of the times.
+                    first, second = r["median_ms"]
+                    self.assertAlmostEqual(2 ** r["exponent"], second / first)
+
+    def test_charts_are_svg(self):
+        for name in ("traces.svg", "worst_cases.svg"):
+            with self.subTest(chart=name):
+                root = ElementTree.parse(os.path.join(self.out, name)).getroot()
+                self.assertEqual(root.tag, "{http://www.w3.org/2000/svg}svg")
+
+
+class GeneratedTraces(unittest.TestCase):
+    def test_refusals_are_one_line_with_status_2(self):
+        for args in (["--generate"], ["--generate", "middle"], ["--generate", "sideways:10"],
+                     ["--generate=ends:0"], ["--generate", "random:1000001"],
+                     ["--generate", "ends:4", "--trace", "x.json"]):
+            with self.subTest(args=args):
+                run = subprocess.run([REPLAY_BENCH, *args], capture_output=True, text=True)
+                self.assertEqual(run.returncode, 2)
+                self.assertRegex(run.stderr, r"^replay_bench: [^\n]*; try --help\n$")
+
+    def test_every_pattern_inserts_the_same_text_n_times(self):
+        contexts = []
+        for pattern in ("middle", "ends", "random"):
+            run = subprocess.run([REPLAY_BENCH, "--generate", f"{pattern}:16",
+                                  "--benchmark_filter=BM_StringReplay$",
+                                  "--benchmark_min_time=0.001", "--benchmark_format=json"],
+                                 capture_output=True, text=True, check=True)
+            contexts.append(json.loads(run.stdout)["context"])
+        self.assertEqual([c["trace"] for c in contexts], ["middle:16", "ends:16", "random:16"])
+        for c in contexts:
+            self.assertEqual((c["patches"], c["insertions"]), ("16", "16"))
+            self.assertEqual(int(c["final_length"]) % 16, 0)
+        self.assertEqual(len({c["final_length"] for c in contexts}), 1)
+
+
+class Refusals(unittest.TestCase):
+    def test_peers_skipped_and_missing_traces(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            # A position beyond the text: the structures insert at the end, the peers refuse.
+            beyond = os.path.join(tmp, "beyond.json")
+            with open(beyond, "w") as f:
+                f.write(trace_document([(0, "ab"), (7, "c")]))
+            run = report("--traces", beyond, out=tmp)
+            self.assertEqual(run.returncode, 0, run.stderr)
+            with open(os.path.join(tmp, "traces.json")) as f:
+                trace = json.load(f)["traces"][0]
+            kinds = {r["kind"] for r in trace["results"].values()}
+            self.assertEqual(kinds, {"structure"})
+            self.assertIsNone(trace["fastest_peer"])
+            self.assertTrue(trace["skipped"])
+            self.assertIn("skipped", run.stdout)
+
+            missing = os.path.join(tmp, "missing.json")
+            run = report("--traces", missing, out=tmp)
+            self.assertEqual(run.returncode, 1)
+            self.assertEqual(run.stderr.strip().splitlines(),
+                             [f"run_report: {missing} is neither a trace file, a directory nor "
+                              "'builtin'"])
+
+
+if __name__ == "__main__":
+    unittest.main()
