@@ -72,7 +72,8 @@ OptionTaken takeOption(std::string_view name, int argc, char** argv, int& i,
 std::optional<FileTrace> generatedTraceOf(std::string_view patternAndCount) {
   const std::size_t colon = patternAndCount.find(':');
   if (colon == std::string_view::npos) return std::nullopt;
-  const std::optional<GeneratedPattern> pattern = generatedPatternNamed(patternAndCount.substr(0, colon));
+  const std::optional<GeneratedPattern> pattern =
+      generatedPatternNamed(patternAndCount.substr(0, colon));
   const std::string_view count = patternAndCount.substr(colon + 1);
   std::int32_t insertions = 0;
   const auto [end, error] = std::from_chars(count.data(), count.data() + count.size(), insertions);
