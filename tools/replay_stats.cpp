@@ -113,12 +113,6 @@ bool writeOut(std::string_view text) {
   return std::cout.good();
 }
 
-std::string sha256Of(const std::string& bytes) {
-  Sha256Digest digest;
-  digest.addBytes(bytes);
-  return digest.finishHex();
-}
-
 // The figures of the trace and of the text both structures hold at its end.
 std::vector<StatsNode> traceFigures(const FileTrace& trace, const std::string& finalText) {
   std::int64_t nonEmpty = 0, entries = 0;
@@ -136,7 +130,7 @@ std::vector<StatsNode> traceFigures(const FileTrace& trace, const std::string& f
       StatsNode::makeInteger("line_break_entries", "line-break entries of the inserted texts",
                              entries),
       StatsNode::makeString("text_sha256", "fingerprint of the final text (SHA-256)",
-                            sha256Of(finalText)),
+                            sha256Hex(finalText)),
   };
 }
 

@@ -39,3 +39,9 @@ std::string Sha256Digest::finishHex() {
   }
   return hex;
 }
+
+std::string sha256Hex(std::string_view bytes) {
+  Sha256Digest digest;
+  digest.addBytes(bytes);
+  return digest.finishHex();
+}

@@ -27,3 +27,6 @@ class Sha256Digest {
   struct Context;
   std::unique_ptr<Context> context_;
 };
+
+// The SHA-256 of `bytes`, in lowercase hex.
+[[nodiscard]] std::string sha256Hex(std::string_view bytes);

@@ -71,12 +71,6 @@ struct BothStructures {
   LineRope rope;
 };
 
-std::string sha256Hex(std::string_view bytes) {
-  Sha256Digest digest;
-  digest.addBytes(bytes);
-  return digest.finishHex();
-}
-
 }  // namespace
 
 StepLogReplay replayWithStepLog(const FileTrace& trace, ReplayMode mode,

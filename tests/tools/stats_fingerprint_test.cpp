@@ -32,12 +32,6 @@ void putEntries(std::string& bytes, const LineBreaks& breaks) {
   for (std::int32_t entry : breaks.entries()) put32(bytes, static_cast<std::uint32_t>(entry));
 }
 
-std::string sha256Hex(const std::string& bytes) {
-  Sha256Digest digest;
-  digest.addBytes(bytes);
-  return digest.finishHex();
-}
-
 const StatsNode& member(const StatsNode& group, const std::string& key) {
   auto found = std::find_if(group.children.begin(), group.children.end(),
                             [&](const StatsNode& child) { return child.key == key; });
