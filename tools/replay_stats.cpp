@@ -70,13 +70,13 @@ std::int64_t parseCount(const char* option, const char* text) {
 Options parseOptions(int argc, char** argv) {
   Options options;
   // The value of the option at argv[i], given as `--name VALUE` or `--name=VALUE`; null when
-  // argv[i] is not that option.
-  auto valueOf = [&](int& i, const char* name) -> const char* {
+  // argv[i] is not that option. `wants` names the value a missing one would have been.
+  auto valueOf = [&](int& i, const char* name, const char* wants) -> const char* {
     const std::size_t n = std::strlen(name);
     if (std::strncmp(argv[i], name, n) != 0) return nullptr;
     if (argv[i][n] == '=') return argv[i] + n + 1;
     if (argv[i][n] != '\0') return nullptr;
-    if (i + 1 >= argc) throw UsageError{std::string(name) + " wants a file"};
+    if (i + 1 >= argc) throw UsageError{std::string(name) + " wants " + wants};
     return argv[++i];
   };
   for (int i = 1; i < argc; ++i) {
@@ -87,16 +87,12 @@ Options parseOptions(int argc, char** argv) {
       options.mode = ReplayMode::Persistent;
     } else if (arg == "--help" || arg == "-h") {
       options.help = true;
-    } else if (const char* trace = valueOf(i, "--trace")) {
+    } else if (const char* trace = valueOf(i, "--trace", "a file")) {
       options.tracePath = trace;
-    } else if (const char* steps = valueOf(i, "--steps")) {
+    } else if (const char* steps = valueOf(i, "--steps", "a file")) {
       options.stepsPath = steps;
-    } else if (arg.starts_with("--digest-every")) {
-      const char* value = arg.size() > 14 && arg[14] == '=' ? argv[i] + 15
-                          : arg.size() == 14 && i + 1 < argc ? argv[++i]
-                                                             : nullptr;
-      if (value == nullptr) throw UsageError{"--digest-every wants a number"};
-      options.digestEvery = parseCount("--digest-every", value);
+    } else if (const char* every = valueOf(i, "--digest-every", "a number")) {
+      options.digestEvery = parseCount("--digest-every", every);
     } else {
       throw UsageError{"unknown argument " + quoted(arg)};
     }

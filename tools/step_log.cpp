@@ -24,14 +24,18 @@ void appendKey(std::string& out, std::string_view key) {
   out += "\":";
 }
 
-// One event of a line's list: {"kind":"name"} or, for an assembly, with its count too.
-void appendEvent(std::string& events, std::string_view kind, std::string_view name) {
+// One event of a line's list, {"kind":"name"}, left open for members to follow.
+void openEvent(std::string& events, std::string_view kind, std::string_view name) {
   if (!events.empty()) events += ',';
   events += "{\"";
   events += kind;
   events += "\":\"";
   events += name;
-  events += "\"}";
+  events += '"';
+}
+void appendEvent(std::string& events, std::string_view kind, std::string_view name) {
+  openEvent(events, kind, name);
+  events += '}';
 }
 
 // The probes of a logged replay: each counts as the counting probe does and adds the event to
@@ -46,9 +50,10 @@ struct StepGapProbe {
   }
   void assembly(BreakRecipeKind kind, std::int32_t count) const {
     CountingGapProbe{counters}.assembly(kind, count);
-    appendEvent(*events, "assembly", breakRecipeKindName(kind));
-    events->pop_back();  // the event's closing brace: its count follows
-    events->append(",\"count\":").append(std::to_string(count)).append("}");
+    openEvent(*events, "assembly", breakRecipeKindName(kind));
+    appendKey(*events, "count");
+    appendInteger(*events, count);
+    *events += '}';
   }
 };
 
