@@ -90,20 +90,15 @@ def first_divergent_patch(ours_words, port_words, trace, timeout):
             if run.problem:
                 return f"{label} step log: {run.problem}"
         try:
-            lines = [first_divergence.Lines(path) for path in (ours, theirs)]
-            firsts = [lines[0].next(), lines[1].next()]
-            for path, first in zip((ours, theirs), firsts):
-                if first is None or first_divergence.kind_of(path, first) != "steps":
-                    return "the port's step log is not a step log"
-            a, b = lines[0].next(), lines[1].next()
-            while a is not None and a == b:
-                a, b = lines[0].next(), lines[1].next()
+            kind, lines, firsts = first_divergence.open_pair(ours, theirs)
+            if kind != "steps":
+                return "the port's step log is not a step log"
+            if first_divergence.differing_keys(*firsts):
+                return "the step logs' headers differ"
+            difference = first_divergence.first_difference(*lines)
         except first_divergence.FormatError as error:
             return first_divergence.cut(str(error), 80)
-        if a is None and b is None:
-            return "the step logs agree"
-        line = a if a is not None else b
-        return f"patch {line.get('patch') if isinstance(line, dict) else '?'}"
+        return "the step logs agree" if difference is None else f"patch {difference[0]}"
 
 
 def check(trace, options):

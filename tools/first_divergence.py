@@ -124,39 +124,49 @@ def describe_patch(line):
     return f"patch {line.get('patch')} at position {line.get('position')}, text {text}"
 
 
+def first_difference(lines_a, lines_b):
+    """The first patch lines where two logs, read past their headers, differ: (index, a, b), with
+    a or b None where that log has ended first; None when they agree. Counts the lines read."""
+    index = 0
+    while True:
+        a, b = lines_a.next(), lines_b.next()
+        if a is None and b is None:
+            return None
+        if a != b:
+            return index, a, b
+        index += 1
+
+
 def compare_steps(first_a, first_b, lines_a, lines_b, names):
-    header_keys = [k for k in differing_keys(first_a, first_b)]
+    header_keys = differing_keys(first_a, first_b)
     if header_keys:
         print("the headers differ: " + ", ".join(header_keys))
         print(f"  {names[0]}: {shown(first_a)}")
         print(f"  {names[1]}: {shown(first_b)}")
         return 1
-    index = 0
-    while True:
-        a, b = lines_a.next(), lines_b.next()
-        if a is None and b is None:
-            print(f"the two logs agree ({index} patch lines)")
-            return 0
-        if a is None or b is None:
-            ended, longer, line = (names[0], names[1], b) if a is None else (names[1], names[0], a)
-            print(f"{ended} ends after {index} patch lines; {longer} goes on with "
-                  f"{describe_patch(line)}")
-            return 1
-        if a != b:
-            keys = differing_keys(a, b)
-            print(f"first divergence: {describe_patch(a)}")
-            print("  keys that differ: " + ", ".join(keys))
-            for key in keys[:KEYS_SHOWN]:
-                print(f"    {key}: {shown(lookup(a, key))} in {names[0]}, "
-                      f"{shown(lookup(b, key))} in {names[1]}")
-            print(f"  {names[0]}: {shown(a)}")
-            print(f"  {names[1]}: {shown(b)}")
-            return 1
-        index += 1
+    difference = first_difference(lines_a, lines_b)
+    if difference is None:
+        print(f"the two logs agree ({lines_a.number - 1} patch lines)")
+        return 0
+    index, a, b = difference
+    if a is None or b is None:
+        ended, longer, line = (names[0], names[1], b) if a is None else (names[1], names[0], a)
+        print(f"{ended} ends after {index} patch lines; {longer} goes on with "
+              f"{describe_patch(line)}")
+        return 1
+    keys = differing_keys(a, b)
+    print(f"first divergence: {describe_patch(a)}")
+    print("  keys that differ: " + ", ".join(keys))
+    for key in keys[:KEYS_SHOWN]:
+        print(f"    {key}: {shown(lookup(a, key))} in {names[0]}, "
+              f"{shown(lookup(b, key))} in {names[1]}")
+    print(f"  {names[0]}: {shown(a)}")
+    print(f"  {names[1]}: {shown(b)}")
+    return 1
 
 
-def first_divergence(path_a, path_b):
-    """Prints where the two files first differ; returns the exit status."""
+def open_pair(path_a, path_b):
+    """Both files opened at their first values, and their kind, the same for both."""
     lines_a, lines_b = Lines(path_a), Lines(path_b)
     first_a, first_b = lines_a.next(), lines_b.next()
     for path, first in ((path_a, first_a), (path_b, first_b)):
@@ -165,8 +175,14 @@ def first_divergence(path_a, path_b):
     kinds = kind_of(path_a, first_a), kind_of(path_b, first_b)
     if kinds[0] != kinds[1]:
         raise FormatError(f"{path_a} is a {kinds[0]} file, {path_b} a {kinds[1]} file")
+    return kinds[0], (lines_a, lines_b), (first_a, first_b)
+
+
+def first_divergence(path_a, path_b):
+    """Prints where the two files first differ; returns the exit status."""
+    kind, (lines_a, lines_b), (first_a, first_b) = open_pair(path_a, path_b)
     names = (path_a, path_b)
-    if kinds[0] == "stats":
+    if kind == "stats":
         for lines in (lines_a, lines_b):
             if lines.next() is not None:
                 raise FormatError(f"{lines.path}: more than one JSON object")
