@@ -1,13 +1,20 @@
 // The functions that make a splice's copies by one call, on the insertions' hot paths (the
 // gap's cut of a piece, the rope's join inside a leaf): their types, the array written after the
-// characters, copies of characters and entries in 256-bit vectors (AVX2), and the means to choose
-// the vector or the plain function once, when the program is loaded.
+// characters, copies of characters and entries in 256-bit vectors (AVX2) and in 512-bit vectors
+// (AVX-512), and the means to choose the widest function the processor runs once, when the
+// program is loaded.
 //
 // Where the compiler targets x86-64 for ELF, `EDIT_REPLAY_WIDE_COPY` is defined and the vector
-// helpers exist. They are built for AVX2 whatever the rest of the program is built for, and
-// inline only into functions that are too (`[[gnu::target("avx2")]]`), which the program reaches
-// through an `ifunc` (`EDIT_REPLAY_CHOOSE_AT_LOAD`); elsewhere that macro defines the function as
-// the plain one. Only the source files that define such functions include this header.
+// helpers exist. They are built for their vectors whatever the rest of the program is built for,
+// and inline only into functions that are too (`[[gnu::target("avx2")]]`,
+// `[[gnu::target(EDIT_REPLAY_TARGET_512)]]`), which the program reaches through an `ifunc`
+// (`EDIT_REPLAY_CHOOSE_AT_LOAD`); elsewhere that macro defines the function as the plain one.
+// Only the source files that define such functions include this header.
+//
+// Why both widths: valgrind, and processors before AVX-512, run the 256-bit functions; where the
+// processor has AVX-512, the 512-bit ones take half the moves, and copy a short run (an inserted
+// text, a head or tail under 64 bytes) in one masked move instead of a chain of tests on its
+// length: the gap buffer replays 6 to 9 % faster with them, the rope 2 to 8 % (README).
 #pragma once
 
 #include <cstddef>
@@ -16,17 +23,7 @@
 
 #include "common/break_cut.h"
 #include "common/shifted_run.h"
-
-// out[0, head + middle + tail) = piece[0, head) ++ text[0, middle) ++ piece[head, head + tail).
-using SpliceCharsFunction = void(char* out, const char* piece, std::size_t head,
-                                 std::size_t tail, const char* text, std::size_t middle) noexcept;
-
-// The same, and the piece's array for a text without line breaks: outEntries[j] = entries[j],
-// moved by `middle` where it is at least `head`, for 0 <= j < count.
-using SpliceWithEntriesFunction = void(char* out, const char* piece, std::size_t head,
-                                       std::size_t tail, const char* text, std::size_t middle,
-                                       std::int32_t* outEntries, const std::int32_t* entries,
-                                       std::size_t count) noexcept;
+#include "common/splice_functions.h"
 
 // An inserted text, nearly always one typed character: that one is stored directly, which
 // costs less than a call to `memcpy`.
@@ -59,17 +56,27 @@ void spliceWithShiftedEntries(char* out, const char* piece, std::size_t head, st
 // up yet either.
 #define EDIT_REPLAY_RESOLVER extern "C" __attribute__((no_sanitize("address", "undefined")))
 
-// For resolvers: whether this processor has AVX2.
+// The instructions the 512-bit functions are built for: AVX-512's foundation and its byte and
+// word moves (byte masks), and BMI2 for the `bzhi` that makes a mask.
+#define EDIT_REPLAY_TARGET_512 "avx512f,avx512bw,bmi2"
+
+// For resolvers and tests: whether this processor has AVX2, and what the 512-bit functions use.
 __attribute__((no_sanitize("address", "undefined"))) inline bool cpuHasAvx2() noexcept {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2");
 }
+__attribute__((no_sanitize("address", "undefined"))) inline bool cpuHasAvx512() noexcept {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
+         __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("bmi2");
+}
 
-// Defines the function `name`, of type `Type`, as `wide` where the processor has AVX2 and as
-// `plain` elsewhere, bound once, when the program is loaded. At namespace scope, after both.
-#define EDIT_REPLAY_CHOOSE_AT_LOAD(Type, name, wide, plain)                      \
+// Defines the function `name`, of type `Type`, as `wide512` where the processor has AVX-512, as
+// `wide` where it has AVX2 and as `plain` elsewhere, bound once, when the program is loaded. At
+// namespace scope, after all three.
+#define EDIT_REPLAY_CHOOSE_AT_LOAD(Type, name, wide512, wide, plain)             \
   EDIT_REPLAY_RESOLVER Type* editReplayResolve_##name() {                        \
-    return cpuHasAvx2() ? wide : plain;                                          \
+    return cpuHasAvx512() ? wide512 : cpuHasAvx2() ? wide : plain;               \
   }                                                                              \
   Type name __attribute__((ifunc("editReplayResolve_" #name)))
 
@@ -213,13 +220,100 @@ template <SpliceCharsFunction* chars>
                        static_cast<std::int32_t>(middle));
 }
 
+
+// The same copies in 512-bit vectors.
+
+// 128 bytes as two 64-byte moves, both read before either is written.
+[[gnu::target(EDIT_REPLAY_TARGET_512), gnu::always_inline]] inline void moveTwoVectors512(
+    char* to, const char* from) noexcept {
+  const __m512i a = _mm512_loadu_si512(from), b = _mm512_loadu_si512(from + 64);
+  _mm512_storeu_si512(to, a);
+  _mm512_storeu_si512(to + 64, b);
+}
+
+// `copyWide` in 64-byte vectors: the same 128-byte steps, 65 to 128 bytes as the first and the
+// last vector, and up to 64 bytes as one masked move, which reads and writes those bytes alone
+// (a lane the mask leaves out is neither loaded, so it cannot fault, nor stored).
+[[gnu::target(EDIT_REPLAY_TARGET_512), gnu::always_inline]] inline void copyWide512(
+    char* to, const char* from, std::size_t n) noexcept {
+  if (n > 128) {
+    char* const lastTo = to + n - 128;
+    const char* const lastFrom = from + n - 128;
+    for (std::ptrdiff_t i = -static_cast<std::ptrdiff_t>(n - 128); i < 0; i += 128)
+      moveTwoVectors512(lastTo + i, lastFrom + i);
+    moveTwoVectors512(lastTo, lastFrom);
+    return;
+  }
+  if (n > 64) {
+    const __m512i first = _mm512_loadu_si512(from), last = _mm512_loadu_si512(from + n - 64);
+    _mm512_storeu_si512(to, first);
+    _mm512_storeu_si512(to + n - 64, last);
+    return;
+  }
+  const __mmask64 bytes = _bzhi_u64(~std::uint64_t{0}, static_cast<unsigned>(n));
+  _mm512_mask_storeu_epi8(to, bytes, _mm512_maskz_loadu_epi8(bytes, from));
+}
+
+// `copyInsertedByMemcpy` with `copyWide512`.
+[[gnu::target(EDIT_REPLAY_TARGET_512), gnu::always_inline]] inline void copyInsertedWide512(
+    char* to, const char* from, std::size_t n) noexcept {
+  if (n == 1)
+    *to = *from;
+  else
+    copyWide512(to, from, n);
+}
+
+// Sixteen entries as a GCC vector.
+using SixteenLanes = std::int32_t __attribute__((vector_size(64)));
+
+// `writeEightShiftedFrom` for the sixteen entries out[at, at + 16), or for those of them that
+// `lanes` selects (the others are neither read nor written).
+[[gnu::target(EDIT_REPLAY_TARGET_512), gnu::always_inline]] inline void writeSixteenShiftedFrom(
+    std::int32_t* out, const std::int32_t* entries, std::size_t at, __mmask16 lanes,
+    SixteenLanes cut, SixteenLanes shifts) noexcept {
+  const SixteenLanes sixteen =
+      reinterpret_cast<SixteenLanes>(_mm512_maskz_loadu_epi32(lanes, entries + at));
+  SixteenLanes before;
+  answerGoesBeforeCut(sixteen, cut, before);
+  _mm512_mask_storeu_epi32(out + at, lanes, reinterpret_cast<__m512i>(sixteen + (~before & shifts)));
+}
+
+// `writeShiftedFromWide` sixteen entries at a time, up to sixteen by one masked step.
+[[gnu::target(EDIT_REPLAY_TARGET_512), gnu::always_inline]] inline void writeShiftedFromWide512(
+    std::int32_t* out, const std::int32_t* entries, std::size_t count, std::int32_t from,
+    std::int32_t shift) noexcept {
+  const auto cut = reinterpret_cast<SixteenLanes>(_mm512_set1_epi32(from));
+  const auto shifts = reinterpret_cast<SixteenLanes>(_mm512_set1_epi32(shift));
+  constexpr __mmask16 all = 0xffff;
+  if (count <= 16) {
+    writeSixteenShiftedFrom(out, entries, 0, static_cast<__mmask16>(_bzhi_u32(all, count)), cut,
+                            shifts);
+    return;
+  }
+  for (std::size_t j = 0; j + 16 <= count; j += 16)
+    writeSixteenShiftedFrom(out, entries, j, all, cut, shifts);
+  writeSixteenShiftedFrom(out, entries, count - 16, all, cut, shifts);
+}
+
+// `spliceWithShiftedEntries` for a 512-bit `chars`, its array written sixteen entries at a time.
+template <SpliceCharsFunction* chars>
+[[gnu::target(EDIT_REPLAY_TARGET_512)]] void spliceWithShiftedEntriesWide512(
+    char* out, const char* piece, std::size_t head, std::size_t tail, const char* text,
+    std::size_t middle, std::int32_t* outEntries, const std::int32_t* entries,
+    std::size_t count) noexcept {
+  chars(out, piece, head, tail, text, middle);
+  writeShiftedFromWide512(outEntries, entries, count, static_cast<std::int32_t>(head),
+                          static_cast<std::int32_t>(middle));
+}
+
 }  // namespace wide_copy
 
 #else
 
-// Without `ifunc` there is nothing to choose: `name` forwards to `plain`, and `wide` is not
-// built. The forwarding is written here once for each of the two function types.
-#define EDIT_REPLAY_CHOOSE_AT_LOAD(Type, name, wide, plain) EDIT_REPLAY_FORWARD_##Type(name, plain)
+// Without `ifunc` there is nothing to choose: `name` forwards to `plain`, and neither vector
+// function is built. The forwarding is written here once for each of the two function types.
+#define EDIT_REPLAY_CHOOSE_AT_LOAD(Type, name, wide512, wide, plain) \
+  EDIT_REPLAY_FORWARD_##Type(name, plain)
 #define EDIT_REPLAY_FORWARD_SpliceCharsFunction(name, plain)                                     \
   void name(char* out, const char* piece, std::size_t head, std::size_t tail, const char* text, \
             std::size_t middle) noexcept {                                                     \

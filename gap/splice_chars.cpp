@@ -39,12 +39,36 @@ namespace {
   wide_copy::copyWide(out + head + middle, piece + head, tail);
 }
 
+// The same in 512-bit vectors.
+[[gnu::target(EDIT_REPLAY_TARGET_512), gnu::always_inline]] inline void spliceWide512(
+    char* out, const char* piece, std::size_t head, std::size_t tail, const char* text,
+    std::size_t middle) noexcept {
+  wide_copy::copyWide512(out, piece, head);
+  wide_copy::copyInsertedWide512(out + head, text, middle);
+  wide_copy::copyWide512(out + head + middle, piece + head, tail);
+}
+
 }  // namespace
 
 #endif
 
-EDIT_REPLAY_CHOOSE_AT_LOAD(SpliceCharsFunction, spliceChars, spliceWide, spliceByMemcpy);
+EDIT_REPLAY_CHOOSE_AT_LOAD(SpliceCharsFunction, spliceChars, spliceWide512, spliceWide,
+                           spliceByMemcpy);
 EDIT_REPLAY_CHOOSE_AT_LOAD(SpliceWithEntriesFunction, spliceCharsAndEntries,
+                           wide_copy::spliceWithShiftedEntriesWide512<spliceWide512>,
                            wide_copy::spliceWithShiftedEntriesWide<spliceWide>,
                            spliceWithEntriesByMemcpy);
 
+
+std::vector<SpliceCopies> splice_chars_detail::spliceCopiesThisProcessorRuns() {
+  std::vector<SpliceCopies> ways;
+#if defined(EDIT_REPLAY_WIDE_COPY)
+  if (cpuHasAvx512())
+    ways.push_back({"AVX-512", spliceWide512,
+                    wide_copy::spliceWithShiftedEntriesWide512<spliceWide512>});
+  if (cpuHasAvx2())
+    ways.push_back({"AVX2", spliceWide, wide_copy::spliceWithShiftedEntriesWide<spliceWide>});
+#endif
+  ways.push_back({"memcpy", spliceByMemcpy, spliceWithEntriesByMemcpy});
+  return ways;
+}

@@ -281,19 +281,23 @@ TEST(GapSpliceText, TextPutInsideAPiece) {
   }
 }
 
-// The copies both ways: as this processor makes them, and by `memcpy` and the four-wide loop, as a
-// processor without AVX2 does. A piece's head, middle and tail may each be empty.
-const SpliceWay spliceWays[] = {
-    {"chosen for this processor", spliceChars, spliceCharsAndEntries},
-    {"memcpy", splice_chars_detail::spliceByMemcpy,
-     splice_chars_detail::spliceWithEntriesByMemcpy}};
+// The copies every way: as the program makes them on this processor, and every way this
+// processor can (in vectors, and by `memcpy` and the four-wide loop, as a processor without AVX2
+// does). A piece's head, middle and tail may each be empty.
+std::vector<SpliceCopies> spliceWays() {
+  std::vector<SpliceCopies> ways = {
+      {"chosen for this processor", spliceChars, spliceCharsAndEntries}};
+  for (const SpliceCopies& way : splice_chars_detail::spliceCopiesThisProcessorRuns())
+    ways.push_back(way);
+  return ways;
+}
 
 TEST(GapSpliceText, CharactersOfEveryLengthAroundTheCopySteps) {
-  for (const SpliceWay& way : spliceWays) checkCharactersAroundTheCopySteps(way, {0, 2100});
+  for (const SpliceCopies& way : spliceWays()) checkCharactersAroundTheCopySteps(way, {0, 2100});
 }
 
 TEST(GapSpliceText, EntriesFromTheCutOnMoveWithTheCharacters) {
-  for (const SpliceWay& way : spliceWays) checkEntriesFromTheCutOnMove(way);
+  for (const SpliceCopies& way : spliceWays()) checkEntriesFromTheCutOnMove(way);
 }
 
 // The hot path shares everything it does not replace: after a one-piece cut after the gap the

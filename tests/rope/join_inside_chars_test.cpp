@@ -1,5 +1,6 @@
-// The copies of a leaf with a text put inside it, both ways: as this processor makes them, and by
-// `memcpy` and the four-wide loop, as a processor without AVX2 does.
+// The copies of a leaf with a text put inside it, every way: as the program makes them on this
+// processor, and every way this processor can (in vectors, and by `memcpy` and the four-wide
+// loop, as a processor without AVX2 does).
 #include "rope/join_inside_chars.h"
 
 #include <gtest/gtest.h>
@@ -9,19 +10,22 @@
 
 namespace {
 
-const SpliceWay joinWays[] = {
-    {"chosen for this processor", joinInsideChars, joinInsideCharsAndEntries},
-    {"memcpy", join_inside_chars_detail::joinInsideByMemcpy,
-     join_inside_chars_detail::joinInsideWithEntriesByMemcpy}};
+std::vector<SpliceCopies> joinWays() {
+  std::vector<SpliceCopies> ways = {
+      {"chosen for this processor", joinInsideChars, joinInsideCharsAndEntries}};
+  for (const SpliceCopies& way : join_inside_chars_detail::joinInsideCopiesThisProcessorRuns())
+    ways.push_back(way);
+  return ways;
+}
 
 // A cut inside the leaf leaves both parts non-empty, the text is never empty, and the leaf made
 // holds at most `LeafCharLimit` characters (which the lengths reach exactly).
 TEST(JoinInsideChars, CharactersOfEveryLengthAroundTheCopySteps) {
-  for (const SpliceWay& way : joinWays) checkCharactersAroundTheCopySteps(way, {1, LeafCharLimit});
+  for (const SpliceCopies& way : joinWays()) checkCharactersAroundTheCopySteps(way, {1, LeafCharLimit});
 }
 
 TEST(JoinInsideChars, EntriesFromTheCutOnMoveWithTheCharacters) {
-  for (const SpliceWay& way : joinWays) checkEntriesFromTheCutOnMove(way);
+  for (const SpliceCopies& way : joinWays()) checkEntriesFromTheCutOnMove(way);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Checks of a splice's copies made by one call, out = piece[0, head) ++ text[0, middle) ++
 // piece[head, head + tail), with or without the piece's array: the gap's cut of a piece and the
-// rope's join inside a leaf, each both ways (as this processor makes them, and by `memcpy` and
-// the four-wide loop, as a processor without AVX2 does).
+// rope's join inside a leaf, each every way this processor can make them (in 512-bit and
+// 256-bit vectors, and by `memcpy` and the four-wide loop, as a processor without AVX2 does).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,12 +12,8 @@
 #include <string>
 #include <vector>
 
-struct SpliceWay {
-  const char* name;
-  void (*chars)(char*, const char*, std::size_t, std::size_t, const char*, std::size_t) noexcept;
-  void (*withEntries)(char*, const char*, std::size_t, std::size_t, const char*, std::size_t,
-                      std::int32_t*, const std::int32_t*, std::size_t) noexcept;
-};
+#include "common/splice_functions.h"
+
 
 // The lengths each of head, middle and tail may take, and the most characters a splice may make.
 struct SpliceBounds {
@@ -26,9 +22,10 @@ struct SpliceBounds {
 };
 
 // The copies are made in steps of 128, 64, 32, 16, 8, 4 and 2 bytes, whichever the processor
-// has, each run's last step overlapping the one before: every length around those steps within
-// the bounds, with guard bytes on both sides of the output that no copy may touch.
-inline void checkCharactersAroundTheCopySteps(const SpliceWay& way, SpliceBounds bounds) {
+// has, each run's last step overlapping the one before, or up to 64 bytes in one masked move:
+// every length around those steps within the bounds, with guard bytes on both sides of the
+// output that no copy may touch.
+inline void checkCharactersAroundTheCopySteps(const SpliceCopies& way, SpliceBounds bounds) {
   std::vector<std::size_t> lengths;
   for (std::size_t n = bounds.shortest; n <= 70; ++n) lengths.push_back(n);
   for (std::size_t n : {95, 96, 97, 127, 128, 129, 255, 256, 257, 383, 384, 385, 480, 1000, 1023})
@@ -52,10 +49,10 @@ inline void checkCharactersAroundTheCopySteps(const SpliceWay& way, SpliceBounds
       }
 }
 
-// With the array: entries from the cut on move by the text's length, eight or four at a time
-// with an overlapping last step; every count around those steps, every cut among the entries,
+// With the array: entries from the cut on move by the text's length, sixteen, eight or four at a
+// time with an overlapping last step (up to sixteen in one masked step); every count around those steps, every cut among the entries,
 // and the characters made by the same call.
-inline void checkEntriesFromTheCutOnMove(const SpliceWay& way) {
+inline void checkEntriesFromTheCutOnMove(const SpliceCopies& way) {
   const std::string piece(200, 'p'), text = "xyz";
   std::vector<std::int32_t> entries;
   for (std::int32_t j = 0; j < 40; ++j) entries.push_back(3 * j + 1);
