@@ -32,6 +32,19 @@ def shown(value, limit=VALUE_SHOWN):
     return cut(json.dumps(value, ensure_ascii=True), limit)
 
 
+def same_value(a, b):
+    """Whether two JSON values are the same value of the same JSON type. Python's == would take
+    1, 1.0 and true for one another, and a port that writes a count as a fraction or a boolean
+    for one that agrees."""
+    if type(a) is not type(b):
+        return False
+    if isinstance(a, dict):
+        return a.keys() == b.keys() and all(same_value(a[k], b[k]) for k in a)
+    if isinstance(a, list):
+        return len(a) == len(b) and all(same_value(x, y) for x, y in zip(a, b))
+    return a == b
+
+
 def differing_keys(a, b, prefix=""):
     """The paths (key.key, list[index]) where two JSON values differ, in the order of `a`."""
     if isinstance(a, dict) and isinstance(b, dict):
@@ -45,11 +58,11 @@ def differing_keys(a, b, prefix=""):
                 found += differing_keys(a[key], b[key], path)
         return found
     if isinstance(a, list) and isinstance(b, list):
-        found = [f"{prefix}[{i}]" for i, (x, y) in enumerate(zip(a, b)) if x != y]
+        found = [f"{prefix}[{i}]" for i, (x, y) in enumerate(zip(a, b)) if not same_value(x, y)]
         if len(a) != len(b):
             found.append(f"{prefix} (length {len(a)} and {len(b)})")
         return found
-    return [] if a == b and type(a) is type(b) else [prefix or "(the value)"]
+    return [] if same_value(a, b) else [prefix or "(the value)"]
 
 
 def open_text(path):
@@ -132,7 +145,7 @@ def first_difference(lines_a, lines_b):
         a, b = lines_a.next(), lines_b.next()
         if a is None and b is None:
             return None
-        if a != b:
+        if not same_value(a, b):
             return index, a, b
         index += 1
 

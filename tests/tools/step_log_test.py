@@ -198,6 +198,12 @@ class FirstDivergence(Scratch):
             ("an event", 777, lambda v: v["gap"]["events"].append({"path": "gap_new"}),
              "gap.events (length"),
             ("the last line", last, lambda v: v["gap"].update(cursor=-1), "gap.cursor"),
+            # Equal in Python, not in JSON: a port that writes 1.0, true or "1" for a count.
+            ("a count as a fraction", 100,
+             lambda v: v["rope"].update(characters=float(v["rope"]["characters"])),
+             "rope.characters"),
+            ("a count as a boolean", 1, lambda v: v["gap"].update(lineCount=False),
+             "gap.lineCount"),
         ]
         for what, patch, change, key in cases:
             with self.subTest(what):
