@@ -180,27 +180,25 @@ TEST(ShapeModels, ComparisonNamesWhatDiffers) {
 }
 
 // Texts that never join, put again and again at the middle: the rules make the rope about as
-// high as it has leaves. The model's insertion recurses along its path (on a large stack
-// here); comparing the two trees and freeing the model need no stack that grows with them.
-TEST(ShapeModels, RopeThousandsOfLevelsDeepIsComparedAndFreedOnASmallStack) {
+// high as it has leaves. Inserting into the model, comparing the two trees and freeing the model
+// need no stack that grows with them.
+TEST(ShapeModels, RopeThousandsOfLevelsDeepIsBuiltComparedAndFreedOnASmallStack) {
   const std::string chars(700, 'a');
   const Text text = Text::copyOf(chars);
   const LineBreaks breaks = lineBreaksOf(text);
   LineRope rope;
   rope_model::NodePtr model = rope_model::emptyRope();
-  onStackOf(256 * 1024 * 1024, [&] {
+  std::string problem = "not compared";
+  onStackOf(SmallStackBytes, [&] {
     std::int32_t length = 0;
     for (int i = 0; i < 4096; ++i) {
       rope = insert(std::move(rope), text, breaks, length / 2);
       model = rope_model::insert(model, length / 2, chars, {});
       length += text.length();
     }
+    problem = compareRopeShape(*rope.root(), model);
   });
   EXPECT_EQ(censusOf(model).height, 4097);
-  std::string problem = "not compared";
-  onStackOf(SmallStackBytes, [&] {
-    problem = compareRopeShape(*rope.root(), model);
-    model = nullptr;
-  });
+  onStackOf(SmallStackBytes, [&] { model = nullptr; });
   EXPECT_EQ(problem, "");
 }

@@ -2,9 +2,9 @@
 // texts and arrays and the cached counts, built by the insertion and rebuilding rules alone.
 //
 // It shares no code with the rope: a node is one tagged struct of std::string, std::vector and
-// std::shared_ptr fields, the descent and the way back up recurse along the insertion's one
-// path, each rebuilding step is its table written out row by row in order, and every array is
-// written out entry by entry. Nothing here is fast; it only has to be right.
+// std::shared_ptr fields, the descent keeps the insertion's one path in a vector and rebuilds it
+// bottom-up, each rebuilding step is its table written out row by row in order, and every array
+// is written out entry by entry. Nothing here is fast; it only has to be right.
 //
 // Nodes are immutable: `insert` returns a new root that shares every untouched subtree with the
 // old one. Freeing a model never recurses: a node hands its children to a loop (see ~Node).
@@ -320,18 +320,40 @@ inline Result rebuildUnary(const Result& result) {
 }
 
 // Down by the cached counts to one leaf (a position equal to `leftChars` goes right), and each
-// node of the path rebuilt on the way back up.
-inline Result insertInto(const NodePtr& node, std::int64_t position, const Insertion& ins) {
-  switch (node->kind) {
-    case Kind::Binary:
-      if (position < node->leftChars)
-        return rebuildAfterLeft(node->leftChars, node->leftLineBreaks, node->b, ins,
-                                insertInto(node->a, position, ins));
-      return rebuildAfterRight(node->a, insertInto(node->b, position - node->leftChars, ins));
-    case Kind::Unary: return rebuildUnary(insertInto(node->a, position, ins));
-    case Kind::Leaf: return insertIntoLeaf(node, position, ins);
-    default: throw AuxConstructor();
+// node of the path rebuilt on the way back up. The path is kept in a vector, not on the call
+// stack: the rules can make a rope about as high as it has leaves.
+inline Result insertInto(const NodePtr& root, std::int64_t position, const Insertion& ins) {
+  struct Level {
+    const Node* node;
+    bool right;  // the path goes on in `b`, the right child of a Binary node
+  };
+  std::vector<Level> path;
+  const NodePtr* at = &root;
+  while ((*at)->kind != Kind::Leaf) {
+    const Node& node = **at;
+    if (node.kind == Kind::Binary) {
+      const bool right = !(position < node.leftChars);
+      path.push_back({&node, right});
+      if (right) position -= node.leftChars;
+      at = right ? &node.b : &node.a;
+    } else if (node.kind == Kind::Unary) {
+      path.push_back({&node, false});
+      at = &node.a;
+    } else {
+      throw AuxConstructor();
+    }
   }
+  Result result = insertIntoLeaf(*at, position, ins);
+  for (auto level = path.rbegin(); level != path.rend(); ++level) {
+    const Node& node = *level->node;
+    if (node.kind == Kind::Unary)
+      result = rebuildUnary(result);
+    else if (level->right)
+      result = rebuildAfterRight(node.a, result);
+    else
+      result = rebuildAfterLeft(node.leftChars, node.leftLineBreaks, node.b, ins, result);
+  }
+  return result;
 }
 
 inline NodePtr resolveRoot(const Result& result) {

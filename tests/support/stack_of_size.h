@@ -1,6 +1,5 @@
 // Runs work on a thread with a stack of a given size: a small one, to show that the work needs
-// no stack that grows with the structure it walks, or a large one for work that recurses
-// along a deep path.
+// no stack that grows with the structure it walks.
 #pragma once
 
 #include <gtest/gtest.h>
