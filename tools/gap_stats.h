@@ -22,10 +22,9 @@ struct GapReport {
 template <class Probe>
 void insertPatch(GapBuffer& buffer, ReplayMode mode, std::int32_t position, const Text& text,
                  const LineBreaks& textBreaks, Probe probe) {
-  if (mode == ReplayMode::InPlace)
-    buffer = insert(std::move(buffer), position, text, textBreaks, probe);
-  else
-    buffer = insert(static_cast<const GapBuffer&>(buffer), position, text, textBreaks, probe);
+  insertTheWay(mode, buffer, [&](auto&& handed) {
+    return insert(std::forward<decltype(handed)>(handed), position, text, textBreaks, probe);
+  });
 }
 
 // Replays `patches` into the empty gap buffer with the counters on; `gapReportOf` of the result.

@@ -21,10 +21,9 @@ struct RopeReport {
 template <class Probe>
 void insertPatch(LineRope& rope, ReplayMode mode, std::int32_t position, const Text& text,
                  const LineBreaks& textBreaks, Probe probe) {
-  if (mode == ReplayMode::InPlace)
-    rope = insert(std::move(rope), text, textBreaks, position, probe);
-  else
-    rope = insert(static_cast<const LineRope&>(rope), text, textBreaks, position, probe);
+  insertTheWay(mode, rope, [&](auto&& handed) {
+    return insert(std::forward<decltype(handed)>(handed), text, textBreaks, position, probe);
+  });
 }
 
 // Replays `patches` into the empty rope with the counters on; `ropeReportOf` of the result.

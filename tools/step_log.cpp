@@ -108,7 +108,8 @@ StepLogReplay replayWithStepLog(const FileTrace& trace, ReplayMode mode,
         return next;
       },
       [&](const FilePatch& patch, const LineBreaks& textBreaks) {
-        line.assign("{");
+        line.clear();  // assign("{") draws a false -Wrestrict warning from GCC 12
+        line += '{';
         appendKey(line, "patch");
         appendInteger(line, index);
         appendKey(line, "position");
