@@ -42,11 +42,11 @@ class DescentStep {
 
   // Puts back the child the way up replaced at this level, when the insertion has failed.
   void undoChild() noexcept;
-  // Drops the child this level replaced, once the insertion has succeeded.
+  // Drops the child this level replaced, once the insertion has succeeded: the last use of the
+  // step, which the next insertion's descent builds anew.
   void dropReplaced() noexcept {
     if (oldChild_ != nullptr) [[unlikely]]
       releaseNode(oldChild_);
-    oldChild_ = nullptr;
   }
 
  private:
