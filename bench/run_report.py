@@ -65,10 +65,17 @@ PROGRAMS = [
 
 def set_up():
     # Installs what the build and the measurements need where it is missing (tools/set_up.sh);
-    # where that cannot be done, says which packages are missing and stops.
-    run = subprocess.run(["bash", os.path.join(ROOT, "tools", "set_up.sh"), "bench"])
+    # where that cannot be done, says which packages are missing and stops. The script is
+    # sourced, so that the trace data it finds for a clone made away from shared/
+    # (EDIT_TRACE_FILE) reaches the build; its messages go to standard error.
+    script = '. "$1" bench >&2 && printf %s "${EDIT_TRACE_FILE:-}"'
+    run = subprocess.run(["bash", "-c", script, "set_up.sh",
+                          os.path.join(ROOT, "tools", "set_up.sh")],
+                         stdout=subprocess.PIPE, text=True)
     if run.returncode != 0:
         fail("cannot set up the machine for the report (see above)")
+    if run.stdout:
+        os.environ["EDIT_TRACE_FILE"] = run.stdout
 
 
 def build():
@@ -366,9 +373,14 @@ def main():
         if args.trace:
             fail("--trace is for the report on one trace; give the file to --traces")
         if not args.no_build and not args.bench:
+            set_up()
             build()
         across(args)
         return
+    for given, option in ((args.bench, "--bench"), (args.min_time, "--min-time"),
+                          (args.out, "--out")):
+        if given is not None:
+            fail(f"{option} is for --traces and --worst-cases")
     trace = os.path.abspath(args.trace) if args.trace else None
 
     set_up()

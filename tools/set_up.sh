@@ -55,7 +55,6 @@ edit_replay_set_up() {
   done
   if [ "${#need[@]}" -gt 0 ]; then
     edit_replay_install "${need[@]}" || return 1
-    need=()
   fi
   # libFuzzer's runtime comes with the clang of the same major version.
   if [[ " $* " == *" sanitizers "* ]] &&
