@@ -63,11 +63,9 @@ RopeReport ropeReportOf(const LineRope& rope, const RopeCounters& counters) {
   const std::vector<LeafView> leaves = ropeLeaves(rope);
   const bool lastLeafEmpty = !leaves.empty() && leaves.back().text.empty();
 
-  const NodeRef& root = rope.root();
-  const bool binaryRoot = root.kind() == NodeKind::Binary;
   auto rootCount = [&](const char* key, const char* label, std::int32_t BinaryNode::*count) {
-    return binaryRoot ? StatsNode::makeInteger(key, label, asBinary(*root).*count)
-                      : StatsNode::makeNull(key, label);
+    const std::optional<std::int32_t> cached = rootCachedCount(rope, count);
+    return cached ? StatsNode::makeInteger(key, label, *cached) : StatsNode::makeNull(key, label);
   };
 
   std::vector<StatsNode> members = {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -24,6 +25,14 @@ void insertPatch(LineRope& rope, ReplayMode mode, std::int32_t position, const T
   insertTheWay(mode, rope, [&](auto&& handed) {
     return insert(std::forward<decltype(handed)>(handed), text, textBreaks, position, probe);
   });
+}
+
+// The count `count` cached in the rope's root, or none where the root is not a `BinaryNode`.
+[[nodiscard]] inline std::optional<std::int32_t> rootCachedCount(const LineRope& rope,
+                                                                 std::int32_t BinaryNode::*count) {
+  const RopeNode& root = *rope.root();
+  if (root.kind != NodeKind::Binary) return std::nullopt;
+  return asBinary(root).*count;
 }
 
 // Replays `patches` into the empty rope with the counters on; `ropeReportOf` of the result.

@@ -1,5 +1,6 @@
 #include "tools/step_log.h"
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -150,8 +151,8 @@ StepLogReplay replayWithStepLog(const FileTrace& trace, ReplayMode mode,
              {std::pair{"root_leftChars", &BinaryNode::leftChars},
               std::pair{"root_leftLineBreaks", &BinaryNode::leftLineBreaks}}) {
           appendKey(line, key);
-          if (root.kind == NodeKind::Binary)
-            appendInteger(line, asBinary(root).*count);
+          if (const std::optional<std::int32_t> cached = rootCachedCount(both.rope, count))
+            appendInteger(line, *cached);
           else
             line += "null";
         }

@@ -403,8 +403,8 @@ class TraceBuilder {
   bool take(const Event& e) {
     using K = Event::Kind;
     switch (at_) {
-      case At::Document:
-        opens(e, K::OpenObject, "the JSON document is not an object", At::TopMember);
+      case At::Document:  // the input starts with '{', which `JsonInput` has checked
+        at_ = At::TopMember;
         break;
       case At::TopMember:
         if (e.kind == K::CloseObject) {
