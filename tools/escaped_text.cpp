@@ -43,29 +43,25 @@ bool isControl(std::uint32_t codePoint) {
   return codePoint < 0x20 || (codePoint >= 0x7f && codePoint <= 0x9f);
 }
 
-// Calls `plain(part)` for each run of bytes shown as they are, `control(codePoint)` for each
-// control character and `stray(byte)` for each byte outside well-formed UTF-8, in order.
+// Calls, in order, `plain(character)` for each well-formed character shown as it is,
+// `control(codePoint)` for each control character and `stray(byte)` for each byte outside
+// well-formed UTF-8.
 template <class Plain, class Control, class Stray>
 void walk(std::string_view s, Plain plain, Control control, Stray stray) {
-  std::size_t runStart = 0, i = 0;
-  while (i < s.size()) {
+  for (std::size_t i = 0; i < s.size();) {
     std::uint32_t codePoint = 0;
     const std::size_t length = characterAt(s, i, codePoint);
-    if (length != 0 && !isControl(codePoint)) {
-      i += length;
-      continue;
-    }
-    plain(s.substr(runStart, i - runStart));
     if (length == 0) {
       stray(static_cast<unsigned char>(s[i]));
       i += 1;
-    } else {
-      control(codePoint);
-      i += length;
+      continue;
     }
-    runStart = i;
+    if (isControl(codePoint))
+      control(codePoint);
+    else
+      plain(s.substr(i, length));
+    i += length;
   }
-  plain(s.substr(runStart));
 }
 
 void appendByteEscape(std::string& out, unsigned char byte) {
@@ -103,27 +99,18 @@ bool appendJsonString(std::string& out, std::string_view s, std::size_t limit) {
       fits = false;
   };
   put("\"");
-  auto plain = [&](std::string_view part) {
-    for (std::size_t i = 0; i < part.size();) {
-      const auto lead = static_cast<unsigned char>(part[i]);
-      if (lead == '"' || lead == '\\') {
-        put(lead == '"' ? "\\\"" : "\\\\");
-        ++i;
-        continue;
-      }
-      // `walk` hands over well-formed characters only: the lead byte gives the length.
-      const std::size_t length = lead < 0x80 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
-      put(part.substr(i, length));
-      i += length;
-    }
+  auto plain = [&](std::string_view character) {
+    put(character == "\"" ? "\\\"" : character == "\\" ? "\\\\" : character);
   };
   auto control = [&](std::uint32_t codePoint) {
     const char unit[] = {'\\', 'u', '0', '0', Hex[codePoint >> 4], Hex[codePoint & 0xf]};
     put({unit, sizeof unit});
   };
+  // The text `\xHH` of a stray byte, as a JSON string holds it (its backslash escaped).
   auto stray = [&](unsigned char byte) {
-    const char unit[] = {'\\', '\\', 'x', HexUpper[byte >> 4], HexUpper[byte & 0xf]};
-    put({unit, sizeof unit});
+    std::string unit = "\\";
+    appendByteEscape(unit, byte);
+    put(unit);
   };
   walk(s, plain, control, stray);
   put("\"");

@@ -34,6 +34,13 @@ constexpr std::size_t MessageLimit = 160;
 
 constexpr std::size_t ChunkSize = std::size_t{1} << 16;
 
+// A byte of the file as a refusal names it: 0x followed by two upper-case hex digits.
+std::string byteInHex(unsigned char byte) {
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "0x%02X", byte);
+  return hex;
+}
+
 // The whole line is escaped: it holds the file's name and bytes quoted from the file.
 [[noreturn, gnu::cold]] void refuse(const std::string& label, const std::string& what) {
   throw TraceFileError(terminalText(label + ": " + what));
@@ -190,12 +197,9 @@ class JsonInput : public std::streambuf {
       started_ = true;
       if (c == '{') return;
       const auto byte = static_cast<unsigned char>(c);
-      char shown[8];
-      if (byte > 0x20 && byte < 0x7f)
-        std::snprintf(shown, sizeof shown, "'%c'", c);
-      else
-        std::snprintf(shown, sizeof shown, "0x%02X", byte);
-      refuse(label_, std::string("the JSON document is not an object: it starts with ") + shown);
+      const std::string shown =
+          byte > 0x20 && byte < 0x7f ? std::string{'\'', c, '\''} : byteInHex(byte);
+      refuse(label_, "the JSON document is not an object: it starts with " + shown);
     }
   }
 
@@ -524,12 +528,9 @@ class TraceBuilder {
   void takeText(std::string_view s) {
     for (std::size_t i = 0; i < s.size(); ++i) {
       const auto byte = static_cast<unsigned char>(s[i]);
-      if (byte > 0x7f) {
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "0x%02X", byte);
-        fail(inPatch() + "text holds byte " + hex + " at offset " + std::to_string(i) +
-             ", outside ASCII");
-      }
+      if (byte > 0x7f)
+        fail(inPatch() + "text holds byte " + byteInHex(byte) + " at offset " +
+             std::to_string(i) + ", outside ASCII");
     }
     if (s.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
       fail(inPatch() + "text of " + std::to_string(s.size()) + " bytes does not fit 32 bits");
