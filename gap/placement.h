@@ -159,16 +159,12 @@ template <GapSide Side, class Probe>
   const CountersWithText<Side> counters(buffer, text.length(), textBreaks.count());
   if (!joinTextToFirst<Side.sBeforeGap>(texts, breaks, text, textBreaks, Side.farJoin, probe)) {
     probe.path(Side.farNew);
-    // S goes into new cells in front of the text's, as when both are pushed after S is taken.
+    // The text takes S's place, and S goes in front of it again.
     NewPiece s{texts.first(), breaks.first()};
-    NewPiece alone{text, textBreaks};
-    texts.checkDropFirst();
-    breaks.checkDropFirst();
     CellBlocks<4> blocks;
-    blocks.add(4);
-    texts.dropFirst();
-    breaks.dropFirst();
-    putPrepared(texts, breaks, std::move(alone), false, blocks);
+    prepareFirst(texts, breaks, true, blocks);
+    prepareFirst(texts, breaks, false, blocks);
+    putPrepared(texts, breaks, {text, textBreaks}, true, blocks);
     putPrepared(texts, breaks, std::move(s), false, blocks);
   }
   counters.setIn(buffer);
