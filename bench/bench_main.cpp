@@ -16,25 +16,10 @@
 
 #include "bench/bench_trace.h"
 #include "bench/generated_trace.h"
+#include "tools/escaped_text.h"
 #include "tools/trace_file.h"
 
 namespace {
-
-// An argument as a message may show it: control characters and bytes outside ASCII as \xHH.
-std::string printable(std::string_view arg) {
-  std::string out;
-  for (const char c : arg) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7f && c != '"' && c != '\\') {
-      out += c;
-    } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-      out += escaped;
-    }
-  }
-  return out;
-}
 
 void printHelp() {
   std::fputs(
@@ -140,7 +125,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr,
                    "replay_bench: --generate \"%s\" is not middle, ends or random, a colon and "
                    "1 to %d insertions; try --help\n",
-                   printable(*generateSpec).c_str(), MaxGeneratedInsertions);
+                   terminalText(*generateSpec).c_str(), MaxGeneratedInsertions);
       return 2;
     }
     selectBenchTrace(std::move(*generated));
@@ -160,7 +145,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&count, args.data(), printHelp);
   if (count > 1) {
     std::fprintf(stderr, "replay_bench: unknown argument \"%s\"; try --help\n",
-                 printable(args[1]).c_str());
+                 terminalText(args[1]).c_str());
     return 2;
   }
   benchmark::RunSpecifiedBenchmarks();
