@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "common/break_cut.h"
 #include "common/shifted_run.h"
@@ -304,6 +305,18 @@ template <SpliceCharsFunction* chars>
   chars(out, piece, head, tail, text, middle);
   writeShiftedFromWide512(outEntries, entries, count, static_cast<std::int32_t>(head),
                           static_cast<std::int32_t>(middle));
+}
+
+// The vector ways of making a splice's copies whose characters `chars512` and `chars` make, that
+// this processor runs, the widest first (the one `EDIT_REPLAY_CHOOSE_AT_LOAD` chooses): for the
+// tests, which run every way.
+template <SpliceCharsFunction* chars512, SpliceCharsFunction* chars>
+std::vector<SpliceCopies> vectorCopiesThisProcessorRuns() {
+  std::vector<SpliceCopies> ways;
+  if (cpuHasAvx512())
+    ways.push_back({"AVX-512", chars512, spliceWithShiftedEntriesWide512<chars512>});
+  if (cpuHasAvx2()) ways.push_back({"AVX2", chars, spliceWithShiftedEntriesWide<chars>});
+  return ways;
 }
 
 }  // namespace wide_copy

@@ -59,15 +59,10 @@ EDIT_REPLAY_CHOOSE_AT_LOAD(SpliceWithEntriesFunction, spliceCharsAndEntries,
                            wide_copy::spliceWithShiftedEntriesWide<spliceWide>,
                            spliceWithEntriesByMemcpy);
 
-
 std::vector<SpliceCopies> splice_chars_detail::spliceCopiesThisProcessorRuns() {
   std::vector<SpliceCopies> ways;
 #if defined(EDIT_REPLAY_WIDE_COPY)
-  if (cpuHasAvx512())
-    ways.push_back({"AVX-512", spliceWide512,
-                    wide_copy::spliceWithShiftedEntriesWide512<spliceWide512>});
-  if (cpuHasAvx2())
-    ways.push_back({"AVX2", spliceWide, wide_copy::spliceWithShiftedEntriesWide<spliceWide>});
+  ways = wide_copy::vectorCopiesThisProcessorRuns<spliceWide512, spliceWide>();
 #endif
   ways.push_back({"memcpy", spliceByMemcpy, spliceWithEntriesByMemcpy});
   return ways;

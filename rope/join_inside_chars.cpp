@@ -85,16 +85,10 @@ EDIT_REPLAY_CHOOSE_AT_LOAD(SpliceWithEntriesFunction, joinInsideCharsAndEntries,
                            wide_copy::spliceWithShiftedEntriesWide<joinInsideWide>,
                            joinInsideWithEntriesByMemcpy);
 
-
 std::vector<SpliceCopies> join_inside_chars_detail::joinInsideCopiesThisProcessorRuns() {
   std::vector<SpliceCopies> ways;
 #if defined(EDIT_REPLAY_WIDE_COPY)
-  if (cpuHasAvx512())
-    ways.push_back({"AVX-512", joinInsideWide512,
-                    wide_copy::spliceWithShiftedEntriesWide512<joinInsideWide512>});
-  if (cpuHasAvx2())
-    ways.push_back(
-        {"AVX2", joinInsideWide, wide_copy::spliceWithShiftedEntriesWide<joinInsideWide>});
+  ways = wide_copy::vectorCopiesThisProcessorRuns<joinInsideWide512, joinInsideWide>();
 #endif
   ways.push_back({"memcpy", joinInsideByMemcpy, joinInsideWithEntriesByMemcpy});
   return ways;
