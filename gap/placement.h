@@ -148,6 +148,18 @@ template <class Probe>
   buffer.lineCount = lineCount;
 }
 
+// `piece` behind the first piece of one side's lists: it takes that piece's place, which goes in
+// front of it again. Both lists change, or neither does. Out of line: it is rare, and kept out
+// of the insertion it is called from.
+[[gnu::noinline]] inline void putSecond(TextList& texts, BreaksList& breaks, NewPiece&& piece) {
+  NewPiece first{texts.first(), breaks.first()};
+  CellBlocks<4> blocks;
+  prepareFirst(texts, breaks, true, blocks);
+  prepareFirst(texts, breaks, false, blocks);
+  putPrepared(texts, breaks, std::move(piece), true, blocks);
+  putPrepared(texts, breaks, std::move(first), false, blocks);
+}
+
 // The position is the far edge of S (its end moving right, its start moving left): the text
 // goes behind S on S's side, joined to it where the join test allows (S + text, or text + S),
 // a piece of its own right behind S otherwise. The gap stays on the near side of S.
@@ -159,13 +171,7 @@ template <GapSide Side, class Probe>
   const CountersWithText<Side> counters(buffer, text.length(), textBreaks.count());
   if (!joinTextToFirst<Side.sBeforeGap>(texts, breaks, text, textBreaks, Side.farJoin, probe)) {
     probe.path(Side.farNew);
-    // The text takes S's place, and S goes in front of it again.
-    NewPiece s{texts.first(), breaks.first()};
-    CellBlocks<4> blocks;
-    prepareFirst(texts, breaks, true, blocks);
-    prepareFirst(texts, breaks, false, blocks);
-    putPrepared(texts, breaks, {text, textBreaks}, true, blocks);
-    putPrepared(texts, breaks, std::move(s), false, blocks);
+    putSecond(texts, breaks, {text, textBreaks});
   }
   counters.setIn(buffer);
 }
