@@ -1,6 +1,6 @@
-// Searches of a strictly ascending array of entries (a line-break array) for a value.
+// The search of a strictly ascending array of entries (a line-break array) for a value.
 //
-// Each is a binary search that halves the range by a conditional move rather than a branch:
+// It is a binary search that halves the range by a conditional move rather than a branch:
 // which half holds the value depends on where a typist is in the text, which no branch predictor
 // can follow, while the number of halvings depends only on the length. For a strictly ascending
 // array the count it gives is exactly what the search that stops at an equal entry gives (an
@@ -8,8 +8,6 @@
 #pragma once
 
 #include <cstdint>
-
-namespace ascending_search_detail {
 
 // The number of the first `count` entries for which `below(entry)` holds, where `below` holds
 // for a prefix of the array and fails for the rest.
@@ -27,22 +25,4 @@ template <class Below>
     length -= half;
   }
   return static_cast<std::int32_t>(base - entries) + (below(*base) ? 1 : 0);
-}
-
-}  // namespace ascending_search_detail
-
-// The number of the first `count` entries smaller than `value`.
-[[nodiscard, gnu::always_inline]] inline std::int32_t entriesBelow(const std::int32_t* entries,
-                                                                  std::int32_t count,
-                                                                  std::int32_t value) noexcept {
-  return ascending_search_detail::countPrefix(
-      entries, count, [value](std::int32_t entry) { return entry < value; });
-}
-
-// The number of the first `count` entries at most `value`.
-[[nodiscard, gnu::always_inline]] inline std::int32_t entriesAtMost(const std::int32_t* entries,
-                                                                   std::int32_t count,
-                                                                   std::int32_t value) noexcept {
-  return ascending_search_detail::countPrefix(
-      entries, count, [value](std::int32_t entry) { return entry <= value; });
 }

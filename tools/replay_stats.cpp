@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "common/line_breaks_of.h"
+#include "gap/gap_verify.h"
+#include "rope/rope_verify.h"
 #include "tools/gap_stats.h"
 #include "tools/escaped_text.h"
 #include "tools/replay_mode.h"
@@ -130,6 +132,12 @@ std::vector<StatsNode> traceFigures(const FileTrace& trace, const std::string& f
   };
 }
 
+// The structures' replays of one trace end with different texts: a fault in one of them.
+int refuseDifferentTexts() {
+  std::cerr << "replay_stats: the gap buffer and the rope end with different texts\n";
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -168,17 +176,18 @@ int main(int argc, char** argv) {
                   << '\n';
         return 1;
       }
+      // The log is the whole output: the texts are still compared, but no report is made.
+      if (logToOutput) {
+        if (gapText(replay.gap) != ropeText(replay.rope)) return refuseDifferentTexts();
+        return 0;
+      }
       gap = gapReportOf(replay.gap, replay.gapCounters);
       rope = ropeReportOf(replay.rope, replay.ropeCounters);
     } else {
       gap = gapReplayReport(trace.patches, options.mode);
       rope = ropeReplayReport(trace.patches, options.mode);
     }
-    if (gap.text != rope.text) {
-      std::cerr << "replay_stats: the gap buffer and the rope end with different texts\n";
-      return 1;
-    }
-    if (logToOutput) return 0;
+    if (gap.text != rope.text) return refuseDifferentTexts();
     std::vector<StatsNode> members = {
         StatsNode::makeString("format", "format of this report", StatsFormat)};
     for (StatsNode& figure : traceFigures(trace, gap.text)) members.push_back(std::move(figure));

@@ -236,6 +236,21 @@ struct Event {
   bool closes() const { return kind == Kind::CloseObject || kind == Kind::CloseArray; }
 };
 
+// Where a value read event by event ends: after the event that closes what it opened, or after
+// its one event when it is a scalar (a key is never a whole value).
+class ValueEnd {
+ public:
+  // Takes the value's next event; true when that event completes the value.
+  bool take(const Event& e) {
+    if (e.opens()) ++depth_;
+    if (e.closes()) --depth_;
+    return depth_ == 0 && e.kind != Event::Kind::Key;
+  }
+
+ private:
+  std::size_t depth_ = 0;
+};
+
 // A value from the file written as compact JSON, as far as `ShownLimit` bytes, from its events:
 // a refusal shows it without holding, or waiting for, more of it than that.
 class ShownValue {
@@ -261,10 +276,9 @@ class ShownValue {
       case K::CloseObject: put("}"); break;
       case K::CloseArray: put("]"); break;
     }
-    if (e.opens()) ++depth_;
-    if (e.closes()) --depth_;
     afterValue_ = !e.opens() && e.kind != K::Key;
-    return cut_ || (depth_ == 0 && e.kind != K::Key);
+    const bool complete = end_.take(e);
+    return cut_ || complete;
   }
 
   std::string text() const { return cut_ ? text_ + "..." : text_; }
@@ -278,14 +292,14 @@ class ShownValue {
   }
 
   std::string text_;
-  std::size_t depth_ = 0;
+  ValueEnd end_;
   bool afterValue_ = false;
   bool cut_ = false;
 };
 
 // Builds the patches from the parser's events (nlohmann's SAX interface), keeping nothing else,
 // and refuses a fault as soon as it is seen. It holds no stack: where it is in the document is
-// one state, and a value it does not use is passed over by counting its depth.
+// one state, and a value it does not use is passed over by counting its depth (`ValueEnd`).
 class TraceBuilder {
  public:
   TraceBuilder(const std::string& label, const JsonInput& input, std::vector<FilePatch>& patches)
@@ -347,7 +361,7 @@ class TraceBuilder {
     PatchesValue,  // after the key "patches"
     Patches,       // in "patches", before a patch or its end
     Patch,         // in a patch, before its element `slot_` or its end
-    Skip,          // in a value that is not used, `skipDepth_` levels deep
+    Skip,          // in a value that is not used, until `skipped_` ends
     Shown,         // in a value that a refusal shows
   };
 
@@ -372,7 +386,7 @@ class TraceBuilder {
   // Passes over the value that starts with the next event, then goes back to `back`.
   void skipValue(At back) {
     at_ = At::Skip;
-    skipDepth_ = 0;
+    skipped_ = ValueEnd();
     skipBack_ = back;
   }
 
@@ -472,9 +486,7 @@ class TraceBuilder {
         takeElement(e);
         break;
       case At::Skip:
-        if (e.opens()) ++skipDepth_;
-        if (e.closes()) --skipDepth_;
-        if (skipDepth_ == 0 && e.kind != K::Key) at_ = skipBack_;
+        if (skipped_.take(e)) at_ = skipBack_;
         break;
       case At::Shown:
         if (shown_.add(e)) refuseShown();
@@ -549,7 +561,7 @@ class TraceBuilder {
   Event deleted_{Event::Kind::Integer};
   Text text_;
   // A value passed over.
-  std::size_t skipDepth_ = 0;
+  ValueEnd skipped_;
   At skipBack_ = At::TopMember;
   // A value being shown in a refusal.
   ShownValue shown_;
