@@ -72,9 +72,11 @@ GapReport gapReplayReport(std::span<const FilePatch> patches, ReplayMode mode) {
   return gapReportOf(buffer, counters);
 }
 
-std::string piecesSha256(const GapBuffer& buffer) {
+std::string piecesSha256(const GapBuffer& buffer) { return piecesSha256(gapPieces(buffer)); }
+
+std::string piecesSha256(std::span<const GapPiece> pieces) {
   Sha256Digest fingerprint;
-  for (const GapPiece& piece : gapPieces(buffer)) {
+  for (const GapPiece& piece : pieces) {
     fingerprint.addU32(static_cast<std::uint32_t>(piece.text.length()));
     fingerprint.addU32(static_cast<std::uint32_t>(piece.breaks.count()));
     for (std::int32_t entry : piece.breaks.entries()) fingerprint.addI32(entry);
@@ -103,7 +105,9 @@ GapReport gapReportOf(const GapBuffer& buffer, const GapCounters& counters) {
       pathFigures(counters),
       assemblyFigures(counters),
       StatsNode::makeString("pieces_sha256", "fingerprint of the pieces (SHA-256)",
-                            piecesSha256(buffer)),
+                            piecesSha256(pieces)),
   };
-  return {StatsNode::makeGroup("gap", "gap buffer", std::move(members)), gapText(buffer)};
+  std::string text;
+  for (const GapPiece& piece : pieces) text.append(piece.text.view());
+  return {StatsNode::makeGroup("gap", "gap buffer", std::move(members)), std::move(text)};
 }

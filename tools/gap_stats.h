@@ -9,6 +9,7 @@
 #include "gap/gap_buffer.h"
 #include "gap/gap_insert.h"
 #include "gap/gap_probe.h"
+#include "gap/gap_verify.h"
 #include "tools/replay_mode.h"
 #include "tools/stats_report.h"
 #include "tools/trace_file.h"
@@ -37,3 +38,5 @@ void insertPatch(GapBuffer& buffer, ReplayMode mode, std::int32_t position, cons
 // The SHA-256 of, for each piece in text order, u32 text length, u32 entry count, then each entry
 // as i32 (all four bytes little-endian), in hex.
 [[nodiscard]] std::string piecesSha256(const GapBuffer& buffer);
+// The same of the pieces `gapPieces` read off a buffer.
+[[nodiscard]] std::string piecesSha256(std::span<const GapPiece> pieces);

@@ -47,9 +47,11 @@ RopeReport ropeReplayReport(std::span<const FilePatch> patches, ReplayMode mode)
   return ropeReportOf(rope, counters);
 }
 
-std::string leavesSha256(const LineRope& rope) {
+std::string leavesSha256(const LineRope& rope) { return leavesSha256(ropeLeaves(rope)); }
+
+std::string leavesSha256(std::span<const LeafView> leaves) {
   Sha256Digest fingerprint;
-  for (const LeafView& leaf : ropeLeaves(rope)) {
+  for (const LeafView& leaf : leaves) {
     fingerprint.addU32(static_cast<std::uint32_t>(leaf.depth));
     fingerprint.addU32(static_cast<std::uint32_t>(leaf.text.length()));
     fingerprint.addU32(static_cast<std::uint32_t>(leaf.lineBreaks.count()));
@@ -96,7 +98,9 @@ RopeReport ropeReportOf(const LineRope& rope, const RopeCounters& counters) {
       tableOnly(StatsNode::makeInteger(
           "last_leaf_empty", "the last leaf is the empty leaf (1 = yes)", lastLeafEmpty ? 1 : 0)),
       StatsNode::makeString("leaves_sha256", "fingerprint of the leaves (SHA-256)",
-                            leavesSha256(rope)),
+                            leavesSha256(leaves)),
   };
-  return {StatsNode::makeGroup("rope", "line rope", std::move(members)), ropeText(rope)};
+  std::string text;
+  for (const LeafView& leaf : leaves) text.append(leaf.text.view());
+  return {StatsNode::makeGroup("rope", "line rope", std::move(members)), std::move(text)};
 }

@@ -9,6 +9,7 @@
 
 #include "rope/line_rope.h"
 #include "rope/rope_probe.h"
+#include "rope/rope_verify.h"
 #include "tools/replay_mode.h"
 #include "tools/stats_report.h"
 #include "tools/trace_file.h"
@@ -46,3 +47,5 @@ void insertPatch(LineRope& rope, ReplayMode mode, std::int32_t position, const T
 // the root), u32 text length, u32 entry count, then each entry as i32 (all four bytes
 // little-endian), in hex.
 [[nodiscard]] std::string leavesSha256(const LineRope& rope);
+// The same of the leaves `ropeLeaves` read off a rope.
+[[nodiscard]] std::string leavesSha256(std::span<const LeafView> leaves);
