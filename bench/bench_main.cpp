@@ -16,6 +16,7 @@
 
 #include "bench/bench_trace.h"
 #include "bench/generated_trace.h"
+#include "tools/command_option.h"
 #include "tools/escaped_text.h"
 #include "tools/trace_file.h"
 
@@ -32,25 +33,6 @@ void printHelp() {
       "                random positions (random)\n",
       stdout);
   benchmark::PrintDefaultHelp();
-}
-
-enum class OptionTaken { No, Yes, Missing };
-
-// `NAME VALUE` (the value the next argument, which `i` then moves to) or `NAME=VALUE` at
-// argv[i] into `value`; `Missing` for a NAME that ends the command line.
-OptionTaken takeOption(std::string_view name, int argc, char** argv, int& i,
-                       std::optional<std::string>& value) {
-  const std::string_view arg = argv[i];
-  if (arg == name) {
-    if (i + 1 == argc) return OptionTaken::Missing;
-    value = argv[++i];
-    return OptionTaken::Yes;
-  }
-  if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
-    value = std::string(arg.substr(name.size() + 1));
-    return OptionTaken::Yes;
-  }
-  return OptionTaken::No;
 }
 
 // `PATTERN:N` as a generated trace, or none.
@@ -99,7 +81,9 @@ int main(int argc, char** argv) {
     OptionTaken taken = OptionTaken::No;
     for (const auto& option : valueOptions) {
       if (i == 0 || taken != OptionTaken::No) break;
-      taken = takeOption(option.name, argc, argv, i, option.value);
+      const char* value = nullptr;
+      taken = takeOption(option.name, argc, argv, i, value);
+      if (taken == OptionTaken::Yes) option.value = value;
       if (taken == OptionTaken::Missing) {
         std::fprintf(stderr, "replay_bench: %s wants %s; try --help\n", option.name, option.wants);
         return 2;

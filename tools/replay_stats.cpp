@@ -18,6 +18,7 @@
 #include "gap/gap_verify.h"
 #include "rope/rope_verify.h"
 #include "tools/gap_stats.h"
+#include "tools/command_option.h"
 #include "tools/escaped_text.h"
 #include "tools/replay_mode.h"
 #include "tools/rope_stats.h"
@@ -74,12 +75,10 @@ Options parseOptions(int argc, char** argv) {
   // The value of the option at argv[i], given as `--name VALUE` or `--name=VALUE`; null when
   // argv[i] is not that option. `wants` names the value a missing one would have been.
   auto valueOf = [&](int& i, const char* name, const char* wants) -> const char* {
-    const std::size_t n = std::strlen(name);
-    if (std::strncmp(argv[i], name, n) != 0) return nullptr;
-    if (argv[i][n] == '=') return argv[i] + n + 1;
-    if (argv[i][n] != '\0') return nullptr;
-    if (i + 1 >= argc) throw UsageError{std::string(name) + " wants " + wants};
-    return argv[++i];
+    const char* value = nullptr;
+    if (takeOption(name, argc, argv, i, value) == OptionTaken::Missing)
+      throw UsageError{std::string(name) + " wants " + wants};
+    return value;
   };
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];

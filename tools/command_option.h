@@ -1,0 +1,24 @@
+// An option that takes a value, read off a command line, for the tools and the benchmark.
+#pragma once
+
+#include <string_view>
+
+enum class OptionTaken { No, Yes, Missing };
+
+// Whether argv[i] is the option `name`, given as `NAME VALUE` (`i` then moves to the value) or
+// `NAME=VALUE`; `Yes` puts the value in `value`, and `Missing` answers a NAME that ends the
+// command line. A longer option that starts with NAME is not it.
+[[nodiscard]] inline OptionTaken takeOption(std::string_view name, int argc, char** argv, int& i,
+                                            const char*& value) {
+  const std::string_view arg = argv[i];
+  if (arg == name) {
+    if (i + 1 >= argc) return OptionTaken::Missing;
+    value = argv[++i];
+    return OptionTaken::Yes;
+  }
+  if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
+    value = argv[i] + name.size() + 1;
+    return OptionTaken::Yes;
+  }
+  return OptionTaken::No;
+}
