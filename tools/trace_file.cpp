@@ -371,16 +371,20 @@ class TraceBuilder {
   }
   std::string inTransaction() const { return "transaction " + std::to_string(txn_) + ": "; }
   std::string inPatch() const { return "patch " + std::to_string(patches_.size()) + ": "; }
+  // The start of a refusal about the document (none) or the transaction being read. A message is
+  // made only for a refusal: the fields it names are read in every transaction and patch.
+  std::string where(bool inTxn) const { return inTxn ? inTransaction() : std::string(); }
 
   // A value that must be an object or an array, whose members are read in state `inside`.
-  void opens(const Event& e, Event::Kind open, const std::string& fault, At inside) {
-    if (e.kind != open) fail(fault);
+  // The refusal is `fault`, about the transaction being read when `inTxn`.
+  void opens(const Event& e, Event::Kind open, bool inTxn, const char* fault, At inside) {
+    if (e.kind != open) fail(where(inTxn) + fault);
     at_ = inside;
   }
 
-  // A field used given twice: one of its values would be lost.
-  void once(bool& seen, const std::string& where, const char* name) {
-    if (std::exchange(seen, true)) fail(where + "field \"" + name + "\" is given twice");
+  // A field used given twice: one of its values would be lost. In a transaction when `inTxn`.
+  void once(bool& seen, bool inTxn, const char* name) {
+    if (std::exchange(seen, true)) fail(where(inTxn) + "field \"" + name + "\" is given twice");
   }
 
   // Passes over the value that starts with the next event, then goes back to `back`.
@@ -430,10 +434,10 @@ class TraceBuilder {
           if (!sawTxns_) fail("no field \"txns\"");
           at_ = At::Document;  // the parser ends here
         } else if (e.text == "startContent") {
-          once(sawStart_, "", "startContent");
+          once(sawStart_, false, "startContent");
           at_ = At::StartValue;
         } else if (e.text == "txns") {
-          once(sawTxns_, "", "txns");
+          once(sawTxns_, false, "txns");
           at_ = At::TxnsValue;
         } else {
           skipValue(At::TopMember);
@@ -446,7 +450,7 @@ class TraceBuilder {
         at_ = At::TopMember;
         break;
       case At::TxnsValue:
-        opens(e, K::OpenArray, "field \"txns\" is not an array", At::Txns);
+        opens(e, K::OpenArray, false, "field \"txns\" is not an array", At::Txns);
         break;
       case At::Txns:
         if (e.kind == K::CloseArray) {
@@ -463,14 +467,14 @@ class TraceBuilder {
           ++txn_;
           at_ = At::Txns;
         } else if (e.text == "patches") {
-          once(sawPatches_, inTransaction(), "patches");
+          once(sawPatches_, true, "patches");
           at_ = At::PatchesValue;
         } else {
           skipValue(At::TxnMember);
         }
         break;
       case At::PatchesValue:
-        opens(e, K::OpenArray, inTransaction() + "field \"patches\" is not an array", At::Patches);
+        opens(e, K::OpenArray, true, "field \"patches\" is not an array", At::Patches);
         break;
       case At::Patches:
         if (e.kind == K::CloseArray) {
@@ -520,20 +524,20 @@ class TraceBuilder {
   void takePosition(const Event& e) {
     constexpr auto Min = std::numeric_limits<std::int32_t>::min();
     constexpr auto Max = std::numeric_limits<std::int32_t>::max();
-    const std::string before = inPatch() + "position ";
+    auto before = [this] { return inPatch() + "position "; };
     constexpr char TooWide[] = " does not fit 32 bits";
     if (e.kind == Event::Kind::Unsigned) {
-      if (e.unsignedInteger > static_cast<std::uint64_t>(Max)) return show(before, TooWide, e);
+      if (e.unsignedInteger > static_cast<std::uint64_t>(Max)) return show(before(), TooWide, e);
       position_ = static_cast<std::int32_t>(e.unsignedInteger);
     } else if (e.kind == Event::Kind::Integer) {
-      if (e.integer < Min || e.integer > Max) return show(before, TooWide, e);
+      if (e.integer < Min || e.integer > Max) return show(before(), TooWide, e);
       position_ = static_cast<std::int32_t>(e.integer);
     } else {
       // An integer too long for 64 bits is read as a floating-point number.
       const bool integral = e.kind == Event::Kind::Float && std::isfinite(e.real) &&
                             e.real == std::floor(e.real);
-      if (integral && (e.real < Min || e.real > Max)) return show(before, TooWide, e);
-      return show(before, " is not an integer", e);
+      if (integral && (e.real < Min || e.real > Max)) return show(before(), TooWide, e);
+      return show(before(), " is not an integer", e);
     }
   }
 
