@@ -28,6 +28,15 @@ STYLE = ("<style>text{font-family:sans-serif;font-size:12px;fill:#222}"
          ".axis{stroke:#444;stroke-width:1}.trace{font-size:11px;fill:#333}</style>")
 
 
+def svg_document(width, height, style, elements):
+    """A whole SVG document, one element a line: the elements on a white page of that size, under
+    the <style> element `style`."""
+    return "\n".join(
+        [f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" '
+         f'viewBox="0 0 {width} {height}">', style,
+         f'<rect width="{width}" height="{height}" fill="white"/>'] + elements + ["</svg>"]) + "\n"
+
+
 def short_name(trace):
     """The trace's name without the extensions of a trace file."""
     for suffix in (".json.gz", ".json"):
@@ -214,11 +223,7 @@ def traces_chart(entries, runs):
     bars, height = cost_bars(0, entries, colors, runs)
     points, more = cost_against_length(height, entries, colors, runs)
     height += more
-    return "\n".join(
-        [f'<svg xmlns="http://www.w3.org/2000/svg" width="{WIDTH}" height="{height}" '
-         f'viewBox="0 0 {WIDTH} {height}">', STYLE,
-         f'<rect width="{WIDTH}" height="{height}" fill="white"/>'] + bars + points +
-        ["</svg>"]) + "\n"
+    return svg_document(WIDTH, height, STYLE, bars + points)
 
 
 def worst_cases_chart(cases, runs):
@@ -264,8 +269,4 @@ def worst_cases_chart(cases, runs):
                        '</polyline>')
             out += [f'<circle cx="{x:.1f}" cy="{y:.1f}" r="3" fill="{colors[name]}"/>'
                     for x, y in points]
-    height = bottom + 60
-    return "\n".join(
-        [f'<svg xmlns="http://www.w3.org/2000/svg" width="{WIDTH}" height="{height}" '
-         f'viewBox="0 0 {WIDTH} {height}">', STYLE,
-         f'<rect width="{WIDTH}" height="{height}" fill="white"/>'] + out + ["</svg>"]) + "\n"
+    return svg_document(WIDTH, bottom + 60, STYLE, out)

@@ -223,6 +223,10 @@ def print_processes(programs, missing, rss, times):
 # The chart: one panel of replay medians, one of process times above the empty program.
 
 COLORS = {"structure": "#2b7bb9", "baseline": "#444444", "peer": "#e08a2c", "program": "#5a9e5a"}
+CHART_STYLE = ("<style>text{font-family:sans-serif;font-size:13px;fill:#222}"
+               ".title{font-size:16px;font-weight:bold}.sub{fill:#666}"
+               ".name{text-anchor:end}.value{font-weight:bold}.note{fill:#555}"
+               ".ref{stroke:#c33;stroke-width:1.5;stroke-dasharray:5,4}</style>")
 
 
 def bar_panel(y, title, subtitle, bars, unit, reference=None):
@@ -284,18 +288,8 @@ def write_chart(results, trace, repetitions, programs, times):
                 reference=(string - empty) if string is not None else None)
             elements += more
             height += more_height
-    svg = [f'<svg xmlns="http://www.w3.org/2000/svg" width="1000" height="{height}" '
-           f'viewBox="0 0 1000 {height}">',
-           "<style>text{font-family:sans-serif;font-size:13px;fill:#222}"
-           ".title{font-size:16px;font-weight:bold}.sub{fill:#666}"
-           ".name{text-anchor:end}.value{font-weight:bold}.note{fill:#555}"
-           ".ref{stroke:#c33;stroke-width:1.5;stroke-dasharray:5,4}</style>",
-           f'<rect width="1000" height="{height}" fill="white"/>'] + elements + ["</svg>"]
-    os.makedirs(os.path.dirname(CHART), exist_ok=True)
-    with open(CHART, "w") as f:
-        f.write("\n".join(svg) + "\n")
     print()
-    print(f"chart: {os.path.relpath(CHART, ROOT)}")
+    write_file(CHART, report_charts.svg_document(1000, height, CHART_STYLE, elements))
 
 
 def sizes_of(text):
