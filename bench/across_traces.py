@@ -2,7 +2,6 @@
 what each costs per insertion and how it stands against std::string and the fastest peer, and a
 summary per structure."""
 
-import glob
 import math
 import os
 import sys
@@ -14,12 +13,17 @@ from bench_runs import (BASELINE, ROOT, fail, kind, label, ordered, print_rows, 
 # The public traces beside the repository, replayed after the built-in one by default.
 PUBLIC_TRACES = os.path.join(os.path.dirname(ROOT), "shared", "data", "traces")
 BUILTIN = "builtin"
-TRACE_PATTERNS = ("*.json", "*.json.gz")
+TRACE_SUFFIXES = (".json", ".json.gz")
+TRACE_PATTERNS = tuple("*" + suffix for suffix in TRACE_SUFFIXES)
 
 
 def trace_files(directory):
-    return sorted(path for pattern in TRACE_PATTERNS
-                  for path in glob.glob(os.path.join(directory, pattern)))
+    """A directory's trace files, by name: its *.json and *.json.gz files, not hidden ones.
+    tools/check_port.py lists a directory by the same rule (the two folders' scripts share no
+    module). Names are matched as text, so that a directory named with [ or * is read as it is."""
+    return sorted(os.path.join(directory, name) for name in os.listdir(directory)
+                  if name.endswith(TRACE_SUFFIXES) and not name.startswith(".")
+                  and os.path.isfile(os.path.join(directory, name)))
 
 
 def trace_sources(requested):

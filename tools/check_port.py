@@ -4,9 +4,10 @@
 usage: check_port.py --port 'COMMAND {trace}' [--port-steps 'COMMAND {trace} {steps}']
                      [--replay-stats PATH] [--timeout SECONDS] [TRACE...]
 
-For each trace (default: the built-in trace's data file and every trace file in
-../shared/data/traces/) runs this project's `replay_stats --json --trace TRACE` and the port's
-command, with {trace} replaced by the trace's path, and compares the two JSON objects key by key.
+For each trace (default: the built-in trace's data file, $EDIT_TRACE_FILE where that is set as
+for the build, then every trace file in ../shared/data/traces/) runs this project's
+`replay_stats --json --trace TRACE` and the port's command, with {trace} replaced by the trace's
+path, and compares the two JSON objects key by key.
 Where they differ and --port-steps is given, both write their step logs ({steps}: a file the
 port's command must write) and the first patch where they part is found. The commands run
 without a shell, split into words as a POSIX shell would split them; a path replaced into a
@@ -30,14 +31,31 @@ REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DATA = os.path.join(os.path.dirname(REPO), "shared", "data")
 BUILTIN_TRACE = os.path.join(DATA, "sveltecomponent.json.gz")
 TRACES = os.path.join(DATA, "traces")
+TRACE_SUFFIXES = (".json", ".json.gz")
 REPLAY_STATS_BUILDS = ["build/test/tools/replay_stats", "build/asan/tools/replay_stats"]
 
 
+def trace_files(directory):
+    """A directory's trace files, by name: its *.json and *.json.gz files, not hidden ones.
+    bench/across_traces.py lists a directory by the same rule (the two folders' scripts share
+    no module)."""
+    return sorted(os.path.join(directory, name) for name in os.listdir(directory)
+                  if name.endswith(TRACE_SUFFIXES) and not name.startswith(".")
+                  and os.path.isfile(os.path.join(directory, name)))
+
+
 def default_traces():
-    traces = [BUILTIN_TRACE] if os.path.isfile(BUILTIN_TRACE) else []
+    """The built-in trace's data file, where the build takes it from, and the public traces."""
+    # The build reads the data file named by EDIT_TRACE_FILE (a relative name from the project's
+    # folder); named there, it is checked even when missing, so that a wrong name shows in the
+    # table instead of a trace left out.
+    named = os.environ.get("EDIT_TRACE_FILE")
+    if named:
+        traces = [os.path.normpath(os.path.join(REPO, named))]
+    else:
+        traces = [BUILTIN_TRACE] if os.path.isfile(BUILTIN_TRACE) else []
     if os.path.isdir(TRACES):
-        traces += sorted(os.path.join(TRACES, name) for name in os.listdir(TRACES)
-                         if name.endswith((".json", ".json.gz")))
+        traces += trace_files(TRACES)
     return traces
 
 

@@ -2,12 +2,14 @@
 run as a port's author would, against the real files, with stand-in ports that go wrong on
 purpose."""
 
+import importlib.util
 import json
 import os
 import subprocess
 import sys
 import tempfile
 import unittest
+from unittest import mock
 
 REPLAY_STATS, DATA_FILE, FIRST_DIVERGENCE, CHECK_PORT = (sys.argv.pop(1) for _ in range(4))
 TRACES = os.path.join(os.path.dirname(DATA_FILE), "traces")
@@ -300,6 +302,51 @@ class CheckPort(Scratch):
                 self.assertEqual(result.returncode, 1)
                 self.assertEqual(self.row(result)[1], "fails")
                 self.assertIn(says, result.stdout)
+
+
+
+def load_script(path):
+    spec = importlib.util.spec_from_file_location(os.path.basename(path)[:-3], path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+class DefaultTraces(Scratch):
+    def test_the_data_file_is_the_one_the_build_reads(self):
+        check_port = load_script(CHECK_PORT)
+
+        def defaults(**environment):
+            with mock.patch.dict(os.environ, environment):
+                if not environment:
+                    os.environ.pop("EDIT_TRACE_FILE", None)
+                return check_port.default_traces()
+
+        unset = defaults()
+        public = [t for t in unset if t != check_port.BUILTIN_TRACE]
+        self.assertEqual(defaults(EDIT_TRACE_FILE=""), unset)
+        # Named, the file is checked even where it is missing, as the build would refuse it.
+        named = self.path("elsewhere/sveltecomponent.json.gz")
+        self.assertEqual(defaults(EDIT_TRACE_FILE=named), [named] + public)
+        self.assertEqual(defaults(EDIT_TRACE_FILE="data/trace.json.gz"),
+                         [os.path.join(check_port.REPO, "data", "trace.json.gz")] + public)
+
+    def test_a_directory_is_listed_alike_by_both_reports(self):
+        # bench/across_traces.py keeps its own copy of the listing: the two must agree.
+        bench = os.path.join(os.path.dirname(os.path.dirname(CHECK_PORT)), "bench")
+        sys.path.insert(0, bench)
+        try:
+            across_traces = load_script(os.path.join(bench, "across_traces.py"))
+        finally:
+            sys.path.remove(bench)
+        check_port = load_script(CHECK_PORT)
+        directory = self.path("traces [1]*")  # no pattern: the name as it is
+        os.makedirs(os.path.join(directory, "folder.json"))
+        for name in ("b.json", "a.json.gz", ".hidden.json", "README.md", "c.json.bak"):
+            open(os.path.join(directory, name), "w").close()
+        expected = [os.path.join(directory, name) for name in ("a.json.gz", "b.json")]
+        self.assertEqual(check_port.trace_files(directory), expected)
+        self.assertEqual(across_traces.trace_files(directory), expected)
 
 
 if __name__ == "__main__":
