@@ -3,10 +3,13 @@
 and prints the first patch (or the keys) where they differ.
 
 usage: first_divergence.py A B    (either file may be - for standard input)
+       first_divergence.py -h | --help
 
-Exit status: 0 when the two agree, 1 when they differ, 2 when a file cannot be read or is not
-in one of the two formats (one line on standard error). Both logs are read a line at a time, so
-logs of any length compare in little memory."""
+-h or --help as the first argument prints this help, whatever follows it: a file named -h is
+given as ./-h. Exit status: 0 when the two agree (or for the help), 1 when they differ, 2 when a
+file cannot be read or is not in one of the two formats, or the arguments are not two files (one
+line on standard error). Both logs are read a line at a time, so logs of any length compare in
+little memory."""
 
 import json
 import os
@@ -204,10 +207,10 @@ def first_divergence(path_a, path_b):
 
 
 def main(argv):
-    if len(argv) != 3 or argv[1] in ("-h", "--help"):
-        if len(argv) == 2 and argv[1] in ("-h", "--help"):
-            print(__doc__)
-            return 0
+    if len(argv) > 1 and argv[1] in ("-h", "--help"):
+        print(__doc__)
+        return 0
+    if len(argv) != 3:
         print("first_divergence.py: wants two files, A and B; try --help", file=sys.stderr)
         return 2
     try:

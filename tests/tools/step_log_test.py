@@ -235,6 +235,20 @@ class FirstDivergence(Scratch):
         self.assertEqual(result.returncode, 1)
         self.assertIn("gap.paths.gap_join: 626", result.stdout)
 
+    def test_help_and_usage_errors(self):
+        log = self.scratch_log.name
+        self.write("-h", self.lines)  # a log named -h, given as ./-h
+        for args, status, says in ((["-h"], 0, "usage:"), (["--help"], 0, "usage:"),
+                                   (["-h", log], 0, "usage:"), (["--help", log, log], 0, "usage:"),
+                                   (["./-h", log], 0, "the two logs agree"),
+                                   ([], 2, "wants two files"), ([log], 2, "wants two files"),
+                                   ([log, log, log], 2, "wants two files")):
+            with self.subTest(args=args):
+                result = subprocess.run([sys.executable, FIRST_DIVERGENCE, *args],
+                                        capture_output=True, text=True, cwd=self.dir)
+                self.assertEqual(result.returncode, status, result.stderr)
+                self.assertIn(says, result.stdout if status == 0 else result.stderr)
+
     def test_unreadable_or_foreign_input_is_refused_in_one_line(self):
         for other in (self.path("missing"), self.write("garbage", ["not json"]),
                       self.write("foreign", ['{"some": "object"}']),
