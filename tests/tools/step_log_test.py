@@ -318,7 +318,6 @@ class CheckPort(Scratch):
                 self.assertIn(says, result.stdout)
 
 
-
 def load_script(path):
     spec = importlib.util.spec_from_file_location(os.path.basename(path)[:-3], path)
     module = importlib.util.module_from_spec(spec)
