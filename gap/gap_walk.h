@@ -39,6 +39,10 @@ struct PassingPair {
         bBreaks(Side.sBeforeGap ? (buffer.*Side.to.breaks).first()
                                 : (buffer.*Side.from.breaks).first()) {}
 
+  [[nodiscard]] bool passJoinTest() const {
+    return passesJoinTest(aText, aBreaks, bText, bBreaks);
+  }
+
   template <class Probe>
   [[nodiscard, gnu::always_inline]] NewPiece joined(Probe probe) const {
     return joinPieces(aText, aBreaks, bText, bBreaks, probe);
@@ -55,10 +59,7 @@ template <GapSide Side, class Probe>
   BreaksList& fromBreaks = buffer.*Side.from.breaks;
   TextList& toTexts = buffer.*Side.to.texts;
   BreaksList& toBreaks = buffer.*Side.to.breaks;
-  const bool join = !toTexts.empty() && [&] {
-    const PassingPair<Side> pair(buffer);
-    return passesJoinTest(pair.aText, pair.aBreaks, pair.bText, pair.bBreaks);
-  }();
+  const bool join = !toTexts.empty() && PassingPair<Side>(buffer).passJoinTest();
   if (!undo.keepsCopy()) [[likely]] {
     if (fromTexts.holdsFirstAlone() && fromBreaks.holdsFirstAlone()) [[likely]] {
       if (!join) {
