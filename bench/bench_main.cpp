@@ -69,13 +69,14 @@ void addTraceContext() {
 int main(int argc, char** argv) {
   std::vector<char*> args;
   std::optional<std::string> tracePath;
-  std::optional<std::string> generateSpec;
+  std::optional<std::string> patternAndCount;
   // The options that take a value, and what the value is.
   const struct {
     const char* name;
     const char* wants;
     std::optional<std::string>& value;
-  } valueOptions[] = {{"--trace", "a file", tracePath}, {"--generate", "PATTERN:N", generateSpec}};
+  } valueOptions[] = {{"--trace", "a file", tracePath},
+                      {"--generate", "PATTERN:N", patternAndCount}};
   for (int i = 0; i < argc; ++i) {
     const std::string_view arg = argv[i];
     OptionTaken taken = OptionTaken::No;
@@ -99,17 +100,17 @@ int main(int argc, char** argv) {
       args.push_back(argv[i]);
     }
   }
-  if (tracePath && generateSpec) {
+  if (tracePath && patternAndCount) {
     std::fputs("replay_bench: --trace and --generate exclude each other; try --help\n", stderr);
     return 2;
   }
-  if (generateSpec) {
-    std::optional<FileTrace> generated = generatedTraceOf(*generateSpec);
+  if (patternAndCount) {
+    std::optional<FileTrace> generated = generatedTraceOf(*patternAndCount);
     if (!generated) {
       std::fprintf(stderr,
                    "replay_bench: --generate \"%s\" is not middle, ends or random, a colon and "
                    "1 to %d insertions; try --help\n",
-                   terminalText(*generateSpec).c_str(), MaxGeneratedInsertions);
+                   terminalText(*patternAndCount).c_str(), MaxGeneratedInsertions);
       return 2;
     }
     selectBenchTrace(std::move(*generated));

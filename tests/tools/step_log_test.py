@@ -2,12 +2,13 @@
 run as a port's author would, against the real files, with stand-in ports that go wrong on
 purpose."""
 
-import importlib.util
 import json
 import os
+import runpy
 import subprocess
 import sys
 import tempfile
+import types
 import unittest
 from unittest import mock
 
@@ -319,10 +320,8 @@ class CheckPort(Scratch):
 
 
 def load_script(path):
-    spec = importlib.util.spec_from_file_location(os.path.basename(path)[:-3], path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    """The script's top-level names, as attributes (run as a module, not as the program)."""
+    return types.SimpleNamespace(**runpy.run_path(path))
 
 
 class DefaultTraces(Scratch):
