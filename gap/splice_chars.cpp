@@ -4,8 +4,9 @@
 
 #include "common/wide_copy.h"
 
-namespace splice_chars_detail {
+namespace {
 
+// The copies by `memcpy`, which they are where the processor has no AVX2.
 void spliceByMemcpy(char* out, const char* piece, std::size_t head, std::size_t tail,
                     const char* text, std::size_t middle) noexcept {
   std::memcpy(out, piece, head);
@@ -20,10 +21,7 @@ void spliceWithEntriesByMemcpy(char* out, const char* piece, std::size_t head, s
                                            entries, count);
 }
 
-}  // namespace splice_chars_detail
-
-using splice_chars_detail::spliceByMemcpy;
-using splice_chars_detail::spliceWithEntriesByMemcpy;
+}  // namespace
 
 #if defined(EDIT_REPLAY_WIDE_COPY)
 

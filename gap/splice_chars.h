@@ -28,14 +28,6 @@ void spliceCharsAndEntries(char* out, const char* piece, std::size_t head, std::
                            const std::int32_t* entries, std::size_t count) noexcept;
 
 namespace splice_chars_detail {
-// The two functions above as `memcpy` and a four-wide loop make them, which they are where the
-// processor has no AVX2; visible for the tests, which run both ways on any machine.
-void spliceByMemcpy(char* out, const char* piece, std::size_t head, std::size_t tail,
-                    const char* text, std::size_t middle) noexcept;
-void spliceWithEntriesByMemcpy(char* out, const char* piece, std::size_t head, std::size_t tail,
-                               const char* text, std::size_t middle, std::int32_t* outEntries,
-                               const std::int32_t* entries, std::size_t count) noexcept;
-
 // Every way of making the copies that this processor runs, the widest first (the one the program
 // runs) and `memcpy` last.
 std::vector<SpliceCopies> spliceCopiesThisProcessorRuns();

@@ -23,8 +23,6 @@
   copy(out, frontChars, p + m); /* (T[0, p) ++ s) ++ T[p, n) */                           \
   copy(out + p + m, tailChars, q)
 
-namespace join_inside_chars_detail {
-
 namespace {
 
 // Copies n bytes by a call to `memcpy`. Where the compiler can bound n (a leaf's texts are
@@ -37,8 +35,7 @@ namespace {
   std::memcpy(dst, src, n);
 }
 
-}  // namespace
-
+// The copies by `memcpy`, which they are where the processor has no AVX2.
 void joinInsideByMemcpy(char* out, const char* leaf, std::size_t p, std::size_t q, const char* s,
                         std::size_t m) noexcept {
   EDIT_REPLAY_JOIN_INSIDE_COPIES(copyBytes, copyInsertedByMemcpy);
@@ -50,10 +47,7 @@ void joinInsideWithEntriesByMemcpy(char* out, const char* leaf, std::size_t p, s
   spliceWithShiftedEntries<joinInsideByMemcpy>(out, leaf, p, q, s, m, outEntries, entries, count);
 }
 
-}  // namespace join_inside_chars_detail
-
-using join_inside_chars_detail::joinInsideByMemcpy;
-using join_inside_chars_detail::joinInsideWithEntriesByMemcpy;
+}  // namespace
 
 #if defined(EDIT_REPLAY_WIDE_COPY)
 

@@ -30,14 +30,6 @@ void joinInsideCharsAndEntries(char* out, const char* leaf, std::size_t p, std::
                                const std::int32_t* entries, std::size_t count) noexcept;
 
 namespace join_inside_chars_detail {
-// The two functions above as `memcpy` and a four-wide loop make them, which they are where the
-// processor has no AVX2; visible for the tests, which run both ways on any machine.
-void joinInsideByMemcpy(char* out, const char* leaf, std::size_t p, std::size_t q, const char* s,
-                        std::size_t m) noexcept;
-void joinInsideWithEntriesByMemcpy(char* out, const char* leaf, std::size_t p, std::size_t q,
-                                   const char* s, std::size_t m, std::int32_t* outEntries,
-                                   const std::int32_t* entries, std::size_t count) noexcept;
-
 // Every way of making the copies that this processor runs, the widest first (the one the program
 // runs) and `memcpy` last.
 std::vector<SpliceCopies> joinInsideCopiesThisProcessorRuns();

@@ -10,8 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -57,14 +55,13 @@ Snapshot snapshot(const GapBuffer& buffer, bool owners = true) {
 }
 
 // Makes the insertion with its first, second, ... allocation failing until it succeeds, and
-// checks the buffer after each failure; returns how many failures it made. Once while another
+// checks the buffer after each failure. Once while another
 // handle shares the whole buffer, so that the insertion builds every cell it changes anew (and
 // the old buffer is kept), then on the buffer itself, which the insertion changes in place. The
 // paths of the successful insertion on the buffer itself are counted into `counters`.
-int insertFailingEachAllocation(GapBuffer& buffer, std::int32_t position, const Text& text,
-                                const LineBreaks& textBreaks, GapCounters& counters,
-                                const std::string& where) {
-  int failures = 0;
+void insertFailingEachAllocation(GapBuffer& buffer, std::int32_t position, const Text& text,
+                                 const LineBreaks& textBreaks, GapCounters& counters,
+                                 const std::string& where) {
   for (const bool shared : {true, false}) {
     const GapBuffer sharer = shared ? buffer : GapBuffer();
     // Taken with the sharer in place: the owner counts are part of what must stay.
@@ -83,19 +80,17 @@ int insertFailingEachAllocation(GapBuffer& buffer, std::int32_t position, const 
                         << (verify(buffer).empty() ? "" : ": " + verify(buffer));
           return false;
         });
-    if (made < 0) return failures;
-    failures += made;
+    if (made < 0) return;
     if (shared) {
       if (!(snapshot(sharer, false) == beforeCells)) {
         ADD_FAILURE() << where << ": the insertion changed the buffer another handle shares";
-        return failures;
+        return;
       }
       buffer = sharer;  // back to the old buffer, which is the buffer's alone once `sharer` goes
     } else {
       for (int p = 0; p < GapPathCount; ++p) counters.paths[p] += attempt.paths[p];
     }
   }
-  return failures;
 }
 
 // Empty when the buffer holds what the model holds: invariants, text and every array.

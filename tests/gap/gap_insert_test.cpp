@@ -285,11 +285,8 @@ TEST(GapSpliceText, TextPutInsideAPiece) {
 // processor can (in vectors, and by `memcpy` and the four-wide loop, as a processor without AVX2
 // does). A piece's head, middle and tail may each be empty.
 std::vector<SpliceCopies> spliceWays() {
-  std::vector<SpliceCopies> ways = {
-      {"chosen for this processor", spliceChars, spliceCharsAndEntries}};
-  for (const SpliceCopies& way : splice_chars_detail::spliceCopiesThisProcessorRuns())
-    ways.push_back(way);
-  return ways;
+  return everyWay({"chosen for this processor", spliceChars, spliceCharsAndEntries},
+                  splice_chars_detail::spliceCopiesThisProcessorRuns());
 }
 
 TEST(GapSpliceText, CharactersOfEveryLengthAroundTheCopySteps) {

@@ -90,8 +90,8 @@ TEST(DeepStructures, RopeOfAHundredThousandInsertionsIsFreedWithoutDeepStack) {
     ASSERT_EQ(census.characters, length);
     EXPECT_GE(census.leaves, Insertions);
     EXPECT_EQ(verify(rope), "");
-    // The descent, the rebuilding and the freeing recurse along one path: the tree must stay
-    // shallow for them to stay bounded.
+    // Only the freeing can recurse, and no deeper than the height: the tree must stay shallow for
+    // it to stay bounded.
     const double bound = 4 * std::log2(static_cast<double>(census.leaves)) + 8;
     EXPECT_LE(census.height, bound) << "height " << census.height << " over " << census.leaves
                                     << " leaves";

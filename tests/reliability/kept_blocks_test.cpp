@@ -6,7 +6,6 @@
 #include <malloc.h>
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <thread>
 

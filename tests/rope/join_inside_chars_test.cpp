@@ -11,11 +11,8 @@
 namespace {
 
 std::vector<SpliceCopies> joinWays() {
-  std::vector<SpliceCopies> ways = {
-      {"chosen for this processor", joinInsideChars, joinInsideCharsAndEntries}};
-  for (const SpliceCopies& way : join_inside_chars_detail::joinInsideCopiesThisProcessorRuns())
-    ways.push_back(way);
-  return ways;
+  return everyWay({"chosen for this processor", joinInsideChars, joinInsideCharsAndEntries},
+                  join_inside_chars_detail::joinInsideCopiesThisProcessorRuns());
 }
 
 // A cut inside the leaf leaves both parts non-empty, the text is never empty, and the leaf made

@@ -14,6 +14,13 @@
 
 #include "common/splice_functions.h"
 
+// The ways to check: `chosen`, the functions the program calls on this processor, then every
+// way in `runs`, the ways this processor runs.
+inline std::vector<SpliceCopies> everyWay(const SpliceCopies& chosen,
+                                          std::vector<SpliceCopies> runs) {
+  runs.insert(runs.begin(), chosen);
+  return runs;
+}
 
 // The lengths each of head, middle and tail may take, and the most characters a splice may make.
 struct SpliceBounds {

@@ -234,7 +234,7 @@ class FirstDivergence(Scratch):
         result = self.compare(self.write("ours.json", [json.dumps(ours)]),
                               self.write("theirs.json", [json.dumps(theirs)]))
         self.assertEqual(result.returncode, 1)
-        self.assertIn("gap.paths.gap_join: 626", result.stdout)
+        self.assertIn(f"gap.paths.gap_join: {ours['gap']['paths']['gap_join']}", result.stdout)
 
     def test_help_and_usage_errors(self):
         log = self.scratch_log.name
