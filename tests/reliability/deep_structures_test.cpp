@@ -131,14 +131,15 @@ TEST(DeepStructures, RopeMadeDeepByInsertionsAtTheMiddleNeedsNoDeepStack) {
     EXPECT_EQ(census.characters, length);
     EXPECT_EQ(census.height, 4097);
     EXPECT_EQ(verify(rope), "");
-    EXPECT_EQ(takeCensus(half).characters, 2049 * 700);
+    const RopeCensus halfCensus = takeCensus(half);
+    EXPECT_EQ(halfCensus.characters, 2049 * 700);
     EXPECT_EQ(static_cast<std::int64_t>(ropeLeaves(rope).size()), census.leaves);
     const std::string shape = describeShape(*half.root());
     std::int64_t leavesShown = 0;
     for (std::size_t at = shape.find("leaf("); at != std::string::npos;
          at = shape.find("leaf(", at + 1))
       ++leavesShown;
-    EXPECT_EQ(leavesShown, takeCensus(half).leaves);
+    EXPECT_EQ(leavesShown, halfCensus.leaves);
   });
   onStackOf(SmallStackBytes, [&] {
     rope = LineRope();
