@@ -1,4 +1,5 @@
-// The search of a strictly ascending array of entries (a line-break array) for a value.
+// The count of the entries of a strictly ascending array (a line-break array) that lie before a
+// value, by a binary search.
 //
 // It is a binary search that halves the range by a conditional move rather than a branch:
 // which half holds the value depends on where a typist is in the text, which no branch predictor
@@ -8,6 +9,8 @@
 #pragma once
 
 #include <cstdint>
+
+namespace ascending_search {
 
 // The number of the first `count` entries for which `below(entry)` holds, where `below` holds
 // for a prefix of the array and fails for the rest.
@@ -26,3 +29,5 @@ template <class Below>
   }
   return static_cast<std::int32_t>(base - entries) + (below(*base) ? 1 : 0);
 }
+
+}  // namespace ascending_search

@@ -33,6 +33,6 @@ template <class Entries, class Answer>
 [[nodiscard, gnu::always_inline]] inline std::int32_t breaksBeforeCut(const std::int32_t* entries,
                                                                      std::int32_t count,
                                                                      std::int32_t cut) noexcept {
-  return countPrefix(
+  return ascending_search::countPrefix(
       entries, count, [cut](std::int32_t entry) { return goesBeforeCut(entry, cut); });
 }

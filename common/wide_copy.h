@@ -1,8 +1,8 @@
 // The functions that make a splice's copies by one call, on the insertions' hot paths (the
-// gap's cut of a piece, the rope's join inside a leaf): their types, the array written after the
-// characters, copies of characters and entries in 256-bit vectors (AVX2) and in 512-bit vectors
-// (AVX-512), and the means to choose the widest function the processor runs once, when the
-// program is loaded.
+// gap's cut of a piece, the rope's join inside a leaf; their types are in splice_functions.h):
+// the array written after the characters, copies of characters and entries in 256-bit vectors
+// (AVX2) and in 512-bit vectors (AVX-512), and the means to choose the widest function the
+// processor runs once, when the program is loaded.
 //
 // Where the compiler targets x86-64 for ELF, `EDIT_REPLAY_WIDE_COPY` is defined and the vector
 // helpers exist. They are built for their vectors whatever the rest of the program is built for,

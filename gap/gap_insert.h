@@ -39,10 +39,11 @@ template <GapSide Side, class Probe>
 
 // Turns `buffer` into insert(buffer, position, text, textBreaks) in place, the counters of every
 // path and assembly going to `probe`: the cells, texts and arrays that only the old buffer held
-// and the new one no longer needs are freed on the way, and every reference the new buffer
-// keeps is handed over from the old one instead of being counted up and down again. Shared
-// storage (a cell that another buffer also holds) stays as it is. `text` and `textBreaks` must
-// be held by someone besides `buffer`.
+// and the new one no longer needs are freed by the time it returns (a walk keeps those it has
+// passed until the insertion is done, to undo it on a failure), and every reference the new
+// buffer keeps is handed over from the old one instead of being counted up and down again.
+// Shared storage (a cell that another buffer also holds) stays as it is. `text` and
+// `textBreaks` must be held by someone besides `buffer`.
 template <class Probe = NoGapProbe>
 void insertInPlace(GapBuffer& buffer, std::int32_t position, const Text& text,
                    const LineBreaks& textBreaks, Probe probe = {}) {

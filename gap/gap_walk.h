@@ -23,31 +23,11 @@ namespace gap_detail {
 // The two pieces that meet when S passes the gap, the one before the gap first (H + S moving
 // right, S + R moving left). Requires a piece on each side.
 template <GapSide Side>
-struct PassingPair {
-  const Text& aText;
-  const LineBreaks& aBreaks;
-  const Text& bText;
-  const LineBreaks& bBreaks;
-
-  explicit PassingPair(const GapBuffer& buffer)
-      : aText(Side.sBeforeGap ? (buffer.*Side.from.texts).first()
-                              : (buffer.*Side.to.texts).first()),
-        aBreaks(Side.sBeforeGap ? (buffer.*Side.from.breaks).first()
-                                : (buffer.*Side.to.breaks).first()),
-        bText(Side.sBeforeGap ? (buffer.*Side.to.texts).first()
-                              : (buffer.*Side.from.texts).first()),
-        bBreaks(Side.sBeforeGap ? (buffer.*Side.to.breaks).first()
-                                : (buffer.*Side.from.breaks).first()) {}
-
-  [[nodiscard]] bool passJoinTest() const {
-    return passesJoinTest(aText, aBreaks, bText, bBreaks);
-  }
-
-  template <class Probe>
-  [[nodiscard, gnu::always_inline]] NewPiece joined(Probe probe) const {
-    return joinPieces(aText, aBreaks, bText, bBreaks, probe);
-  }
-};
+[[nodiscard, gnu::always_inline]] inline JoinPair passingPair(const GapBuffer& buffer) {
+  return JoinPair::ordered<Side.sBeforeGap>((buffer.*Side.from.texts).first(),
+                           (buffer.*Side.from.breaks).first(), (buffer.*Side.to.texts).first(),
+                           (buffer.*Side.to.breaks).first());
+}
 
 // S, the first piece of the side the gap walks over, passes the gap onto the other side: in
 // place where the buffer alone holds the cells it changes (see walk_undo.h), in new cells beside
@@ -59,7 +39,7 @@ template <GapSide Side, class Probe>
   BreaksList& fromBreaks = buffer.*Side.from.breaks;
   TextList& toTexts = buffer.*Side.to.texts;
   BreaksList& toBreaks = buffer.*Side.to.breaks;
-  const bool join = !toTexts.empty() && PassingPair<Side>(buffer).passJoinTest();
+  const bool join = !toTexts.empty() && passingPair<Side>(buffer).passesTest();
   if (!undo.keepsCopy()) [[likely]] {
     if (fromTexts.holdsFirstAlone() && fromBreaks.holdsFirstAlone()) [[likely]] {
       if (!join) {
@@ -70,7 +50,7 @@ template <GapSide Side, class Probe>
       if (toTexts.holdsFirstAlone() && toBreaks.holdsFirstAlone()) [[likely]] {
         probe.path(Side.passJoin);
         undo.reserveJoin();
-        undo.joinInPlace(buffer, PassingPair<Side>(buffer).joined(probe));
+        undo.joinInPlace(buffer, passingPair<Side>(buffer).joined(probe));
         return;
       }
     }
@@ -78,7 +58,7 @@ template <GapSide Side, class Probe>
   }
   if (join) {
     probe.path(Side.passJoin);
-    NewPiece joined = PassingPair<Side>(buffer).joined(probe);
+    NewPiece joined = passingPair<Side>(buffer).joined(probe);
     fromTexts.dropFirst();
     fromBreaks.dropFirst();
     putFirst(toTexts, toBreaks, std::move(joined), true);

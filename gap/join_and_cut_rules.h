@@ -48,28 +48,44 @@ template <class Probe>
   return assembleBreaks(count, recipe);
 }
 
-// The join test for a piece A followed by a piece B. A piece's array never has more entries
-// than its text has characters, so when the character sum fits, so does the break sum.
-[[nodiscard]] inline bool passesJoinTest(const Text& aText, const LineBreaks& aBreaks,
-                                         const Text& bText, const LineBreaks& bBreaks) {
-  return checkedAdd(aText.length(), bText.length()) <= JoinCharLimit &&
-         checkedAdd(aBreaks.count(), bBreaks.count()) <= JoinBreakLimit;
-}
+// Two pieces that may be joined, A followed by B: two pieces next to each other, or a piece
+// and the text. Every join test and every join is made here.
+struct JoinPair {
+  const Text& aText;
+  const LineBreaks& aBreaks;
+  const Text& bText;
+  const LineBreaks& bBreaks;
 
-// The joined piece A + B: A's text followed by B's, and A's entries followed by B's, which A's
-// length shifts. Every join of two pieces, or of a piece and the text, is made here.
-template <class Probe>
-[[nodiscard, gnu::always_inline]] inline NewPiece joinPieces(const Text& aText,
-                                                             const LineBreaks& aBreaks,
-                                                             const Text& bText,
-                                                             const LineBreaks& bBreaks,
-                                                             Probe probe) {
-  const BreakRecipe recipe = BreakRecipe::concat(aBreaks, bBreaks, aText.length());
-  const std::int32_t count = recipeCount(recipe);
-  probe.assembly(BreakRecipeKind::Concat, count);
-  LineBreaks joinedBreaks = assembleConcat(count, aBreaks, bBreaks, aText.length());
-  return {joinTexts(aText, bText), std::move(joinedBreaks)};
-}
+  // `first` and `second`, in that order when `FirstIsA`, the other way round otherwise.
+  template <bool FirstIsA>
+  [[nodiscard, gnu::always_inline]] static JoinPair ordered(const Text& firstText,
+                                                            const LineBreaks& firstBreaks,
+                                                            const Text& secondText,
+                                                            const LineBreaks& secondBreaks) {
+    if constexpr (FirstIsA)
+      return {firstText, firstBreaks, secondText, secondBreaks};
+    else
+      return {secondText, secondBreaks, firstText, firstBreaks};
+  }
+
+  // The join test. A piece's array never has more entries than its text has characters, so
+  // when the character sum fits, so does the break sum.
+  [[nodiscard, gnu::always_inline]] bool passesTest() const {
+    return checkedAdd(aText.length(), bText.length()) <= JoinCharLimit &&
+           checkedAdd(aBreaks.count(), bBreaks.count()) <= JoinBreakLimit;
+  }
+
+  // The joined piece A + B: A's text followed by B's, and A's entries followed by B's, which
+  // A's length shifts.
+  template <class Probe>
+  [[nodiscard, gnu::always_inline]] NewPiece joined(Probe probe) const {
+    const BreakRecipe recipe = BreakRecipe::concat(aBreaks, bBreaks, aText.length());
+    const std::int32_t count = recipeCount(recipe);
+    probe.assembly(BreakRecipeKind::Concat, count);
+    LineBreaks joinedBreaks = assembleConcat(count, aBreaks, bBreaks, aText.length());
+    return {joinTexts(aText, bText), std::move(joinedBreaks)};
+  }
+};
 
 // The array of the prefix of a cut: the first p entries, shared whole when that is all of them.
 [[nodiscard]] inline LineBreaks prefixBreaks(const LineBreaks& sBreaks, std::int32_t p) {

@@ -86,9 +86,38 @@ class PersistentList {
   // rest passing to the list), one that others own too is left to them.
 
   // `element` in front of the list; the new cell takes over the list's reference.
-  void pushFront(Element element) {
-    void* block = allocateBlock(sizeof(Cell));
-    cell_ = ::new (block) Cell{{1}, cell_, std::move(element)};
+  void pushFront(Element element) { pushFront(allocateBlock(sizeof(Cell)), std::move(element)); }
+
+  // Removes the first element. Requires !empty().
+  void dropFirst() {
+    const Cell* first = cell_;
+    const Cell* rest = first->next;
+    if (ownersOf(first) == 1) {
+      cell_ = rest;
+      destroyCell(first);
+      return;
+    }
+    retain(rest);
+    --ownersOf(first);
+    cell_ = rest;
+  }
+
+  // Removes the first element and returns it: moved out of a cell this list alone owned, shared
+  // otherwise. Requires !empty().
+  [[nodiscard]] Element takeFirst() {
+    const Cell* first = cell_;
+    const Cell* rest = first->next;
+    if (ownersOf(first) == 1) {
+      Element element = std::move(const_cast<Cell*>(first)->first);
+      cell_ = rest;
+      destroyCell(first);
+      return element;
+    }
+    Element element = first->first;
+    retain(rest);
+    --ownersOf(first);
+    cell_ = rest;
+    return element;
   }
 
   // Steps for an insertion that changes several lists at once and must leave all of them as
@@ -143,38 +172,6 @@ class PersistentList {
   // holdsFirstAlone().
   [[nodiscard]] Element exchangeFirstInCell(Element&& element) noexcept {
     return std::exchange(const_cast<Cell*>(cell_)->first, std::move(element));
-  }
-
-  // Removes the first element. Requires !empty().
-  void dropFirst() {
-    const Cell* first = cell_;
-    const Cell* rest = first->next;
-    if (ownersOf(first) == 1) {
-      cell_ = rest;
-      destroyCell(first);
-      return;
-    }
-    retain(rest);
-    --ownersOf(first);
-    cell_ = rest;
-  }
-
-  // Removes the first element and returns it: moved out of a cell this list alone owned, shared
-  // otherwise. Requires !empty().
-  [[nodiscard]] Element takeFirst() {
-    const Cell* first = cell_;
-    const Cell* rest = first->next;
-    if (ownersOf(first) == 1) {
-      Element element = std::move(const_cast<Cell*>(first)->first);
-      cell_ = rest;
-      destroyCell(first);
-      return element;
-    }
-    Element element = first->first;
-    retain(rest);
-    --ownersOf(first);
-    cell_ = rest;
-    return element;
   }
 
  private:

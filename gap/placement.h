@@ -88,15 +88,11 @@ template <bool TextFirst, class Probe>
                                                              const Text& text,
                                                              const LineBreaks& textBreaks,
                                                              GapPath joinPath, Probe probe) {
-  const Text& sText = texts.first();
-  const LineBreaks& sBreaks = breaks.first();
-  const Text& aText = TextFirst ? text : sText;
-  const LineBreaks& aBreaks = TextFirst ? textBreaks : sBreaks;
-  const Text& bText = TextFirst ? sText : text;
-  const LineBreaks& bBreaks = TextFirst ? sBreaks : textBreaks;
-  if (!passesJoinTest(aText, aBreaks, bText, bBreaks)) return false;
+  const JoinPair pair =
+      JoinPair::ordered<TextFirst>(text, textBreaks, texts.first(), breaks.first());
+  if (!pair.passesTest()) return false;
   probe.path(joinPath);
-  putFirst(texts, breaks, joinPieces(aText, aBreaks, bText, bBreaks, probe), true);
+  putFirst(texts, breaks, pair.joined(probe), true);
   return true;
 }
 
@@ -238,7 +234,7 @@ void placeCutPieces(GapBuffer& buffer, CutPieces& cut, std::int32_t position,
   NewPiece alone = placement.textAlone ? NewPiece{text, textBreaks} : NewPiece{};
   CellBlocks<6> blocks;
   prepareFirst(buffer.leftTexts, buffer.leftBreaks, Side.sBeforeGap, blocks);
-  if (placement.textAlone) blocks.add(2);
+  if (placement.textAlone) prepareFirst(buffer.leftTexts, buffer.leftBreaks, false, blocks);
   prepareFirst(buffer.rightTexts, buffer.rightBreaks, !Side.sBeforeGap, blocks);
   putPrepared(buffer.leftTexts, buffer.leftBreaks, std::move(cut.before), Side.sBeforeGap, blocks);
   if (placement.textAlone)

@@ -54,8 +54,7 @@ class WalkUndo {
   // S passed by being pushed: its cells move over as they are. Requires S's cells to be the
   // buffer's alone.
   void pushInPlace(GapBuffer& buffer) noexcept {
-    (buffer.*Side.to.texts).attachFirst((buffer.*Side.from.texts).detachFirst());
-    (buffer.*Side.to.breaks).attachFirst((buffer.*Side.from.breaks).detachFirst());
+    moveFirstPiece(buffer, Side.from, Side.to);
     ++pushesSinceJoin_;
   }
 
@@ -113,11 +112,14 @@ class WalkUndo {
   }
   JoinRecord* inlineRecords() noexcept { return reinterpret_cast<JoinRecord*>(inline_); }
 
+  // The first piece of `from`'s lists, its two cells as they are, put in front of `to`'s.
+  static void moveFirstPiece(GapBuffer& buffer, SideLists from, SideLists to) noexcept {
+    (buffer.*to.texts).attachFirst((buffer.*from.texts).detachFirst());
+    (buffer.*to.breaks).attachFirst((buffer.*from.breaks).detachFirst());
+  }
+
   void undoPushes(GapBuffer& buffer, std::int64_t pushes) noexcept {
-    for (; pushes > 0; --pushes) {
-      (buffer.*Side.from.texts).attachFirst((buffer.*Side.to.texts).detachFirst());
-      (buffer.*Side.from.breaks).attachFirst((buffer.*Side.to.breaks).detachFirst());
-    }
+    for (; pushes > 0; --pushes) moveFirstPiece(buffer, Side.to, Side.from);
   }
 
   // Twice the room; the records move over.

@@ -1,9 +1,10 @@
 // The replay loop shared by both programs, the tools and the benchmarks.
 //
 // Visits every patch of a trace in order. A patch whose text is empty causes no change and no
-// work beyond its length test; for every other one the loop computes the text's line-break
-// array once and hands the current structure, the position, the text and that array to
-// `insert`, whose result replaces the structure. Texts are handed over in place, never copied.
+// work beyond its length test (and `afterEach`, where one is given); for every other one the
+// loop computes the text's line-break array once and hands the current structure, the position,
+// the text and that array to `insert`, whose result replaces the structure. Texts are handed
+// over in place, never copied.
 #pragma once
 
 #include <utility>
