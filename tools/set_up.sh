@@ -11,8 +11,8 @@
 edit_replay_set_up() {
   local root need=() want
   root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-  # have PACKAGE TEST...: PACKAGE is needed unless TEST succeeds.
-  have() {
+  # edit_replay_have PACKAGE TEST...: PACKAGE is needed unless TEST succeeds.
+  edit_replay_have() {
     local package=$1
     shift
     [[ " ${need[*]} " == *" $package "* ]] && return 0
@@ -21,30 +21,30 @@ edit_replay_set_up() {
   for want in "$@"; do
     case "$want" in
       programs | tests | sanitizers | bench)
-        have cmake command -v cmake
-        have ninja-build command -v ninja
-        have g++ command -v g++
-        have python3 command -v python3
+        edit_replay_have cmake command -v cmake
+        edit_replay_have ninja-build command -v ninja
+        edit_replay_have g++ command -v g++
+        edit_replay_have python3 command -v python3
         # The tools beside the programs read trace files and hash.
-        have nlohmann-json3-dev test -f /usr/include/nlohmann/json.hpp
-        have zlib1g-dev test -f /usr/include/zlib.h
-        have libssl-dev test -f /usr/include/openssl/evp.h
+        edit_replay_have nlohmann-json3-dev test -f /usr/include/nlohmann/json.hpp
+        edit_replay_have zlib1g-dev test -f /usr/include/zlib.h
+        edit_replay_have libssl-dev test -f /usr/include/openssl/evp.h
         ;;&
       tests | bench)
-        have libbenchmark-dev test -f /usr/include/benchmark/benchmark.h
-        have libabsl-dev test -f /usr/include/absl/strings/cord.h
+        edit_replay_have libbenchmark-dev test -f /usr/include/benchmark/benchmark.h
+        edit_replay_have libabsl-dev test -f /usr/include/absl/strings/cord.h
         ;;&
       tests)
-        have libgtest-dev test -f /usr/include/gtest/gtest.h
-        have libgmock-dev test -f /usr/include/gmock/gmock.h
-        have valgrind command -v valgrind
+        edit_replay_have libgtest-dev test -f /usr/include/gtest/gtest.h
+        edit_replay_have libgmock-dev test -f /usr/include/gmock/gmock.h
+        edit_replay_have valgrind command -v valgrind
         ;;
       sanitizers)
-        have clang command -v clang++
+        edit_replay_have clang command -v clang++
         ;;
       bench)
-        have time test -x /usr/bin/time
-        have hyperfine command -v hyperfine
+        edit_replay_have time test -x /usr/bin/time
+        edit_replay_have hyperfine command -v hyperfine
         ;;
       programs) ;;
       *)
