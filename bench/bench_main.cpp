@@ -67,7 +67,7 @@ void addTraceContext() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> args;
+  std::vector<char*> args = {argv[0]};
   std::optional<std::string> tracePath;
   std::optional<std::string> patternAndCount;
   // The options that take a value, and what the value is.
@@ -77,28 +77,28 @@ int main(int argc, char** argv) {
     std::optional<std::string>& value;
   } valueOptions[] = {{"--trace", "a file", tracePath},
                       {"--generate", "PATTERN:N", patternAndCount}};
-  for (int i = 0; i < argc; ++i) {
+  for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    OptionTaken taken = OptionTaken::No;
-    for (const auto& option : valueOptions) {
-      if (i == 0 || taken != OptionTaken::No) break;
-      const char* value = nullptr;
-      taken = takeOption(option.name, argc, argv, i, value);
-      if (taken == OptionTaken::Yes) option.value = value;
-      if (taken == OptionTaken::Missing) {
-        std::fprintf(stderr, "replay_bench: %s wants %s; try --help\n", option.name, option.wants);
-        return 2;
-      }
-    }
-    if (taken == OptionTaken::Yes) continue;
-    if (i > 0 && (arg == "--help" || arg == "-h")) {
+    if (arg == "--help" || arg == "-h") {
       printHelp();
       if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
       std::fputs("replay_bench: writing the help failed\n", stderr);
       return 1;
-    } else {
-      args.push_back(argv[i]);
     }
+    OptionTaken taken = OptionTaken::No;
+    for (const auto& option : valueOptions) {
+      const char* value = nullptr;
+      taken = takeOption(option.name, argc, argv, i, value);
+      if (taken == OptionTaken::Missing) {
+        std::fprintf(stderr, "replay_bench: %s wants %s; try --help\n", option.name, option.wants);
+        return 2;
+      }
+      if (taken == OptionTaken::Yes) {
+        option.value = value;
+        break;
+      }
+    }
+    if (taken == OptionTaken::No) args.push_back(argv[i]);
   }
   if (tracePath && patternAndCount) {
     std::fputs("replay_bench: --trace and --generate exclude each other; try --help\n", stderr);
@@ -108,9 +108,9 @@ int main(int argc, char** argv) {
     std::optional<FileTrace> generated = generatedTraceOf(*patternAndCount);
     if (!generated) {
       std::fprintf(stderr,
-                   "replay_bench: --generate \"%s\" is not middle, ends or random, a colon and "
+                   "replay_bench: --generate %s is not middle, ends or random, a colon and "
                    "1 to %d insertions; try --help\n",
-                   terminalText(*patternAndCount).c_str(), MaxGeneratedInsertions);
+                   quotedForTerminal(*patternAndCount).c_str(), MaxGeneratedInsertions);
       return 2;
     }
     selectBenchTrace(std::move(*generated));
@@ -129,8 +129,8 @@ int main(int argc, char** argv) {
   args.push_back(nullptr);
   benchmark::Initialize(&count, args.data(), printHelp);
   if (count > 1) {
-    std::fprintf(stderr, "replay_bench: unknown argument \"%s\"; try --help\n",
-                 terminalText(args[1]).c_str());
+    std::fprintf(stderr, "replay_bench: unknown argument %s; try --help\n",
+                 quotedForTerminal(args[1]).c_str());
     return 2;
   }
   benchmark::RunSpecifiedBenchmarks();

@@ -1,5 +1,6 @@
 // The trace that every benchmark replays: the built-in table, unless the command line named a
-// trace file (`--trace FILE`). It is chosen once, before any benchmark runs.
+// trace file (`--trace FILE`) or a generated one (`--generate PATTERN:N`). It is chosen once,
+// before any benchmark runs.
 #pragma once
 
 #include <span>
@@ -11,7 +12,7 @@
 // refer to them; a file's texts are the copies read from it.
 [[nodiscard]] std::span<const FilePatch> benchPatches();
 
-// "builtin", or the name of the trace file.
+// "builtin", the trace file's name ("stdin" for standard input), or the generated trace's.
 [[nodiscard]] const std::string& benchTraceName();
 
 // Replaces the built-in trace with `trace`; called by main before the benchmarks run.

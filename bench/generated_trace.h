@@ -5,7 +5,7 @@
 //     the previous insertion; every insertion cuts a leaf into three and the rope's height grows
 //     by one each time;
 //   - ends: at the start and at the end in turn, so the gap walks over every piece each time;
-//   - random: at positions drawn evenly from [0, length], the same sequence on every run.
+//   - random: at the engine's next number modulo length + 1, the same sequence on every run.
 // Every position lies inside the text it is applied to, so every peer replays these too.
 #pragma once
 

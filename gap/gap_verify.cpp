@@ -47,9 +47,11 @@ std::vector<GapPiece> gapPieces(const GapBuffer& buffer) {
   return pieces;
 }
 
-std::string gapText(const GapBuffer& buffer) {
+std::string gapText(const GapBuffer& buffer) { return gapText(gapPieces(buffer)); }
+
+std::string gapText(std::span<const GapPiece> pieces) {
   std::string text;
-  for (const GapPiece& piece : gapPieces(buffer)) text.append(piece.text.view());
+  for (const GapPiece& piece : pieces) text.append(piece.text.view());
   return text;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ struct GapPiece {
 
 // The text held.
 [[nodiscard]] std::string gapText(const GapBuffer& buffer);
+// The same of the pieces `gapPieces` read off a buffer.
+[[nodiscard]] std::string gapText(std::span<const GapPiece> pieces);
 
 [[nodiscard]] std::int64_t piecesBeforeGap(const GapBuffer& buffer);
 [[nodiscard]] std::int64_t piecesAfterGap(const GapBuffer& buffer);

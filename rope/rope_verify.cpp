@@ -215,6 +215,12 @@ std::string ropeText(const LineRope& rope) {
   return text;
 }
 
+std::string ropeText(std::span<const LeafView> leaves) {
+  std::string text;
+  for (const LeafView& leaf : leaves) text.append(leaf.text.view());
+  return text;
+}
+
 std::vector<LeafView> ropeLeaves(const LineRope& rope) {
   std::vector<LeafView> leaves;
   auto add = [&](const Leaf& leaf, std::int32_t depth) {

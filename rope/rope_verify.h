@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ struct LeafView {
 
 // The leaves in text order.
 [[nodiscard]] std::vector<LeafView> ropeLeaves(const LineRope& rope);
+
+// The whole text of the leaves `ropeLeaves` read off a rope.
+[[nodiscard]] std::string ropeText(std::span<const LeafView> leaves);
 
 struct RopeCensus {
   std::int64_t characters = 0;

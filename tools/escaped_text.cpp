@@ -88,6 +88,8 @@ std::string terminalText(std::string_view s) {
   return out;
 }
 
+std::string quotedForTerminal(std::string_view s) { return '"' + terminalText(s) + '"'; }
+
 bool appendJsonString(std::string& out, std::string_view s, std::size_t limit) {
   // Every byte of `s` takes at least one byte of `out`, so no more than this can fit.
   if (limit != std::string::npos && s.size() > limit) s = s.substr(0, limit);

@@ -13,8 +13,11 @@
 // UTF-8, gives two of them). Nothing else changes, the backslash included.
 [[nodiscard]] std::string terminalText(std::string_view s);
 
+// A value from outside as a message shows it: in double quotes, and escaped for a terminal.
+[[nodiscard]] std::string quotedForTerminal(std::string_view s);
+
 // Appends `s` as a JSON string, quotes included: `"` and `\` as `\"` and `\\`, a control
-// character as `\u00hh`, and a byte that is not UTF-8 as the six characters `\\xHH` (the text
+// character as `\u00hh`, and a byte that is not UTF-8 as the five characters `\\xHH` (the text
 // `\xHH`, as the terminal form shows it), since JSON cannot hold it.
 //
 // With a `limit`, `out` grows to at most that many bytes: the string is cut after its last

@@ -107,7 +107,5 @@ GapReport gapReportOf(const GapBuffer& buffer, const GapCounters& counters) {
       StatsNode::makeString("pieces_sha256", "fingerprint of the pieces (SHA-256)",
                             piecesSha256(pieces)),
   };
-  std::string text;
-  for (const GapPiece& piece : pieces) text.append(piece.text.view());
-  return {StatsNode::makeGroup("gap", "gap buffer", std::move(members)), std::move(text)};
+  return {StatsNode::makeGroup("gap", "gap buffer", std::move(members)), gapText(pieces)};
 }

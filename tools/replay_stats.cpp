@@ -57,16 +57,13 @@ struct UsageError {
   std::string what;
 };
 
-// A value from the command line as a message shows it: quoted, and safe for a terminal.
-std::string quoted(std::string_view text) { return '"' + terminalText(text) + '"'; }
-
 std::int64_t parseCount(const char* option, const char* text) {
   char* end = nullptr;
   errno = 0;
   const long long value = std::strtoll(text, &end, 10);
   if (errno != 0 || end == text || *end != '\0' || value < 1)
     throw UsageError{std::string(option) + " wants a whole number of at least 1, not " +
-                     quoted(text)};
+                     quotedForTerminal(text)};
   return value;
 }
 
@@ -95,7 +92,7 @@ Options parseOptions(int argc, char** argv) {
     } else if (const char* every = valueOf(i, "--digest-every", "a number")) {
       options.digestEvery = parseCount("--digest-every", every);
     } else {
-      throw UsageError{"unknown argument " + quoted(arg)};
+      throw UsageError{"unknown argument " + quotedForTerminal(arg)};
     }
   }
   if (options.digestEvery > 0 && options.stepsPath == nullptr)
@@ -162,8 +159,9 @@ int main(int argc, char** argv) {
       if (!logToOutput) {
         file.open(options.stepsPath, std::ios::binary | std::ios::trunc);
         if (!file) {
-          std::cerr << "replay_stats: cannot write the step log " << quoted(options.stepsPath)
-                    << ": " << std::strerror(errno) << '\n';
+          std::cerr << "replay_stats: cannot write the step log "
+                    << quotedForTerminal(options.stepsPath) << ": " << std::strerror(errno)
+                    << '\n';
           return 1;
         }
       }

@@ -100,7 +100,5 @@ RopeReport ropeReportOf(const LineRope& rope, const RopeCounters& counters) {
       StatsNode::makeString("leaves_sha256", "fingerprint of the leaves (SHA-256)",
                             leavesSha256(leaves)),
   };
-  std::string text;
-  for (const LeafView& leaf : leaves) text.append(leaf.text.view());
-  return {StatsNode::makeGroup("rope", "line rope", std::move(members)), std::move(text)};
+  return {StatsNode::makeGroup("rope", "line rope", std::move(members)), ropeText(leaves)};
 }

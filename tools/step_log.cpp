@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "gap/gap_verify.h"
 #include "rope/measure.h"
@@ -163,10 +164,11 @@ StepLogReplay replayWithStepLog(const FileTrace& trace, ReplayMode mode,
         if (digestEvery > 0 && (index + 1) % digestEvery == 0) {
           appendKey(line, "digests");
           line += '{';
+          const std::vector<GapPiece> pieces = gapPieces(gap);
           appendKey(line, "text_sha256");
-          appendJsonString(line, sha256Hex(gapText(gap)));
+          appendJsonString(line, sha256Hex(gapText(pieces)));
           appendKey(line, "pieces_sha256");
-          appendJsonString(line, piecesSha256(gap));
+          appendJsonString(line, piecesSha256(pieces));
           appendKey(line, "leaves_sha256");
           appendJsonString(line, leavesSha256(both.rope));
           line += '}';

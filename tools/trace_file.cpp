@@ -371,20 +371,23 @@ class TraceBuilder {
   }
   std::string inTransaction() const { return "transaction " + std::to_string(txn_) + ": "; }
   std::string inPatch() const { return "patch " + std::to_string(patches_.size()) + ": "; }
-  // The start of a refusal about the document (none) or the transaction being read. A message is
-  // made only for a refusal: the fields it names are read in every transaction and patch.
-  std::string where(bool inTxn) const { return inTxn ? inTransaction() : std::string(); }
+  // The start of a refusal about a field: none in the document object, the transaction's in a
+  // transaction. A message is made only for a refusal: the fields it names are read in every
+  // transaction and patch.
+  std::string where() const {
+    const bool inTxn = at_ == At::TxnMember || at_ == At::PatchesValue;
+    return inTxn ? inTransaction() : std::string();
+  }
 
   // A value that must be an object or an array, whose members are read in state `inside`.
-  // The refusal is `fault`, about the transaction being read when `inTxn`.
-  void opens(const Event& e, Event::Kind open, bool inTxn, const char* fault, At inside) {
-    if (e.kind != open) fail(where(inTxn) + fault);
+  void opens(const Event& e, Event::Kind open, const char* fault, At inside) {
+    if (e.kind != open) fail(where() + fault);
     at_ = inside;
   }
 
-  // A field used given twice: one of its values would be lost. In a transaction when `inTxn`.
-  void once(bool& seen, bool inTxn, const char* name) {
-    if (std::exchange(seen, true)) fail(where(inTxn) + "field \"" + name + "\" is given twice");
+  // A field used given twice: one of its values would be lost.
+  void once(bool& seen, const char* name) {
+    if (std::exchange(seen, true)) fail(where() + "field \"" + name + "\" is given twice");
   }
 
   // Passes over the value that starts with the next event, then goes back to `back`.
@@ -434,10 +437,10 @@ class TraceBuilder {
           if (!sawTxns_) fail("no field \"txns\"");
           at_ = At::Document;  // the parser ends here
         } else if (e.text == "startContent") {
-          once(sawStart_, false, "startContent");
+          once(sawStart_, "startContent");
           at_ = At::StartValue;
         } else if (e.text == "txns") {
-          once(sawTxns_, false, "txns");
+          once(sawTxns_, "txns");
           at_ = At::TxnsValue;
         } else {
           skipValue(At::TopMember);
@@ -450,7 +453,7 @@ class TraceBuilder {
         at_ = At::TopMember;
         break;
       case At::TxnsValue:
-        opens(e, K::OpenArray, false, "field \"txns\" is not an array", At::Txns);
+        opens(e, K::OpenArray, "field \"txns\" is not an array", At::Txns);
         break;
       case At::Txns:
         if (e.kind == K::CloseArray) {
@@ -467,14 +470,14 @@ class TraceBuilder {
           ++txn_;
           at_ = At::Txns;
         } else if (e.text == "patches") {
-          once(sawPatches_, true, "patches");
+          once(sawPatches_, "patches");
           at_ = At::PatchesValue;
         } else {
           skipValue(At::TxnMember);
         }
         break;
       case At::PatchesValue:
-        opens(e, K::OpenArray, true, "field \"patches\" is not an array", At::Patches);
+        opens(e, K::OpenArray, "field \"patches\" is not an array", At::Patches);
         break;
       case At::Patches:
         if (e.kind == K::CloseArray) {

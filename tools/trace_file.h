@@ -25,7 +25,8 @@ struct FilePatch {
 };
 
 struct FileTrace {
-  std::string name;  // the file's name, without its directories
+  std::string name;  // the file's name without its directories, "stdin", or "builtin"; a generated
+                     // trace's is its pattern and count ("middle:1000")
   std::vector<FilePatch> patches;
 };
 
