@@ -13,6 +13,7 @@ little memory."""
 
 import json
 import os
+import re
 import sys
 
 STEPS_FORMAT = "edit-replay-steps"
@@ -20,6 +21,7 @@ STATS_FORMAT_PREFIX = "edit-replay-stats/"
 TEXT_SHOWN = 60  # characters of a patch's text shown, at most
 VALUE_SHOWN = 200  # characters of a line or value shown, at most
 KEYS_SHOWN = 10  # differing keys shown with their two values, at most
+LENGTH_NOTE = re.compile(r" \(length \d+ and \d+\)$")  # after a list's path, in differing_keys
 
 
 class FormatError(Exception):
@@ -121,8 +123,9 @@ def compare_stats(a, b, names):
 
 
 def lookup(value, path):
-    """The value at a path of `differing_keys`, or None where it is missing."""
-    for part in path.replace("[", ".[").split("."):
+    """The value at a path of `differing_keys` (for a list of another length, the list), or None
+    where it is missing."""
+    for part in LENGTH_NOTE.sub("", path).replace("[", ".[").split("."):
         if part.startswith("["):
             index = int(part[1:part.index("]")])
             value = value[index] if isinstance(value, list) and index < len(value) else None

@@ -215,6 +215,10 @@ class FirstDivergence(Scratch):
                 first = result.stdout.splitlines()[0]
                 self.assertIn(f"patch {patch} at position", first)
                 self.assertIn(key, result.stdout)
+                # The key's line shows both values (for a list of another length, both lists).
+                shown = [line for line in result.stdout.splitlines()
+                         if line.lstrip().startswith(key)]
+                self.assertNotIn("null", shown[0])
 
     def test_a_dropped_line_and_a_shorter_log_are_found(self):
         dropped = self.lines[:2001] + self.lines[2002:]
