@@ -114,12 +114,11 @@ def kind_of(path, first):
 def compare_stats(a, b, names):
     keys = differing_keys(a, b)
     if not keys:
-        print("the two objects agree")
-        return 0
-    print(f"the two objects differ in {len(keys)} key(s):")
+        return 0, ["the two objects agree"]
+    out = [f"the two objects differ in {len(keys)} key(s):"]
     for key in keys:
-        print(f"  {key}: {shown(lookup(a, key))} in {names[0]}, {shown(lookup(b, key))} in {names[1]}")
-    return 1
+        out.append(f"  {key}: {shown(lookup(a, key))} in {names[0]}, {shown(lookup(b, key))} in {names[1]}")
+    return 1, out
 
 
 def lookup(value, path):
@@ -159,29 +158,26 @@ def first_difference(lines_a, lines_b):
 def compare_steps(first_a, first_b, lines_a, lines_b, names):
     header_keys = differing_keys(first_a, first_b)
     if header_keys:
-        print("the headers differ: " + ", ".join(header_keys))
-        print(f"  {names[0]}: {shown(first_a)}")
-        print(f"  {names[1]}: {shown(first_b)}")
-        return 1
+        return 1, ["the headers differ: " + ", ".join(header_keys),
+                   f"  {names[0]}: {shown(first_a)}",
+                   f"  {names[1]}: {shown(first_b)}"]
     difference = first_difference(lines_a, lines_b)
     if difference is None:
-        print(f"the two logs agree ({lines_a.number - 1} patch lines)")
-        return 0
+        return 0, [f"the two logs agree ({lines_a.number - 1} patch lines)"]
     index, a, b = difference
     if a is None or b is None:
         ended, longer, line = (names[0], names[1], b) if a is None else (names[1], names[0], a)
-        print(f"{ended} ends after {index} patch lines; {longer} goes on with "
-              f"{describe_patch(line)}")
-        return 1
+        return 1, [f"{ended} ends after {index} patch lines; {longer} goes on with "
+                   f"{describe_patch(line)}"]
     keys = differing_keys(a, b)
-    print(f"first divergence: {describe_patch(a)}")
-    print("  keys that differ: " + ", ".join(keys))
+    out = [f"first divergence: {describe_patch(a)}",
+           "  keys that differ: " + ", ".join(keys)]
     for key in keys[:KEYS_SHOWN]:
-        print(f"    {key}: {shown(lookup(a, key))} in {names[0]}, "
-              f"{shown(lookup(b, key))} in {names[1]}")
-    print(f"  {names[0]}: {shown(a)}")
-    print(f"  {names[1]}: {shown(b)}")
-    return 1
+        out.append(f"    {key}: {shown(lookup(a, key))} in {names[0]}, "
+                   f"{shown(lookup(b, key))} in {names[1]}")
+    out += [f"  {names[0]}: {shown(a)}",
+            f"  {names[1]}: {shown(b)}"]
+    return 1, out
 
 
 def open_pair(path_a, path_b):
@@ -198,7 +194,7 @@ def open_pair(path_a, path_b):
 
 
 def first_divergence(path_a, path_b):
-    """Prints where the two files first differ; returns the exit status."""
+    """The exit status, and the lines that tell where the two files first differ."""
     kind, (lines_a, lines_b), (first_a, first_b) = open_pair(path_a, path_b)
     names = (path_a, path_b)
     if kind == "stats":
@@ -209,22 +205,33 @@ def first_divergence(path_a, path_b):
     return compare_steps(first_a, first_b, lines_a, lines_b, names)
 
 
+def write(status, lines):
+    """Prints the lines and returns the status, which a reader that stops early (| head) leaves
+    as it is: the answer stands, the rest of the lines is not wanted."""
+    try:
+        for line in lines:
+            print(line)
+        # Output to a pipe is held back until here, or until the exit where a failure could only
+        # change the status and print a traceback.
+        sys.stdout.flush()
+    except BrokenPipeError:
+        # Standard output onto /dev/null, so that the flush at exit finds nothing to fail on.
+        os.dup2(os.open(os.devnull, os.O_WRONLY), sys.stdout.fileno())
+    return status
+
+
 def main(argv):
     if len(argv) > 1 and argv[1] in ("-h", "--help"):
-        print(__doc__)
-        return 0
+        return write(0, [__doc__])
     if len(argv) != 3:
         print("first_divergence.py: wants two files, A and B; try --help", file=sys.stderr)
         return 2
     try:
-        return first_divergence(argv[1], argv[2])
+        status, lines = first_divergence(argv[1], argv[2])
     except FormatError as error:
         print(f"first_divergence.py: {error}", file=sys.stderr)
         return 2
-    except BrokenPipeError:
-        # The reader stopped early (| head): the answer stands, the rest is not wanted.
-        sys.stdout = open(os.devnull, "w")
-        return 1
+    return write(status, lines)
 
 
 if __name__ == "__main__":

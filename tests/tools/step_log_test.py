@@ -240,6 +240,21 @@ class FirstDivergence(Scratch):
         self.assertEqual(result.returncode, 1)
         self.assertIn(f"gap.paths.gap_join: {ours['gap']['paths']['gap_join']}", result.stdout)
 
+    def test_a_reader_that_stops_early_changes_neither_status_nor_standard_error(self):
+        log = self.scratch_log.name
+        differing = self.write("b", self.changed(1000, lambda v: v["gap"].update(cursor=-1)))
+        for args, status in (([log, differing], 1), ([log, log], 0), (["--help"], 0)):
+            # Held back until the exit, or written at once: the pipe breaks there or at a print.
+            for unbuffered in ("", "1"):
+                with self.subTest(args=args, unbuffered=unbuffered):
+                    child = subprocess.Popen([sys.executable, FIRST_DIVERGENCE, *args],
+                                             stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                             env=dict(os.environ, PYTHONUNBUFFERED=unbuffered))
+                    child.stdout.close()  # before the child writes: every write fails
+                    errors = child.stderr.read()
+                    child.stderr.close()
+                    self.assertEqual((child.wait(), errors), (status, b""))
+
     def test_help_and_usage_errors(self):
         log = self.scratch_log.name
         self.write("-h", self.lines)  # a log named -h, given as ./-h
