@@ -32,9 +32,9 @@ def cut(text, limit):
     return text if len(text) <= limit else text[:limit] + "..."
 
 
-def shown(value, limit=VALUE_SHOWN):
+def shown(value):
     """A value as one line of JSON, ASCII only (so a terminal shows no control character), cut."""
-    return cut(json.dumps(value, ensure_ascii=True), limit)
+    return cut(json.dumps(value, ensure_ascii=True), VALUE_SHOWN)
 
 
 def same_value(a, b):
@@ -116,9 +116,13 @@ def compare_stats(a, b, names):
     if not keys:
         return 0, ["the two objects agree"]
     out = [f"the two objects differ in {len(keys)} key(s):"]
-    for key in keys:
-        out.append(f"  {key}: {shown(lookup(a, key))} in {names[0]}, {shown(lookup(b, key))} in {names[1]}")
+    out += ["  " + both_values(key, a, b, names) for key in keys]
     return 1, out
+
+
+def both_values(key, a, b, names):
+    """A differing key and its value in each of the two files."""
+    return f"{key}: {shown(lookup(a, key))} in {names[0]}, {shown(lookup(b, key))} in {names[1]}"
 
 
 def lookup(value, path):
@@ -144,7 +148,8 @@ def describe_patch(line):
 
 def first_difference(lines_a, lines_b):
     """The first patch lines where two logs, read past their headers, differ: (index, a, b), with
-    a or b None where that log has ended first; None when they agree. Counts the lines read."""
+    a or b None where that log has ended first; None when they agree. Each `Lines` counts the
+    lines read from its file."""
     index = 0
     while True:
         a, b = lines_a.next(), lines_b.next()
@@ -172,9 +177,7 @@ def compare_steps(first_a, first_b, lines_a, lines_b, names):
     keys = differing_keys(a, b)
     out = [f"first divergence: {describe_patch(a)}",
            "  keys that differ: " + ", ".join(keys)]
-    for key in keys[:KEYS_SHOWN]:
-        out.append(f"    {key}: {shown(lookup(a, key))} in {names[0]}, "
-                   f"{shown(lookup(b, key))} in {names[1]}")
+    out += ["    " + both_values(key, a, b, names) for key in keys[:KEYS_SHOWN]]
     out += [f"  {names[0]}: {shown(a)}",
             f"  {names[1]}: {shown(b)}"]
     return 1, out
