@@ -18,9 +18,9 @@ TRACE_PATTERNS = tuple("*" + suffix for suffix in TRACE_SUFFIXES)
 
 
 def trace_files(directory):
-    """A directory's trace files, by name: its *.json and *.json.gz files, not hidden ones.
-    tools/check_port.py lists a directory by the same rule (the two folders' scripts share no
-    module). Names are matched as text, so that a directory named with [ or * is read as it is."""
+    """A directory's trace files, by name: its *.json and *.json.gz files, not hidden ones
+    (tools/check_port.py lists the traces it checks with this too). Names are matched as text, so
+    that a directory named with [ or * is read as it is."""
     return sorted(os.path.join(directory, name) for name in os.listdir(directory)
                   if name.endswith(TRACE_SUFFIXES) and not name.startswith(".")
                   and os.path.isfile(os.path.join(directory, name)))

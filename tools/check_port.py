@@ -24,24 +24,15 @@ import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import first_divergence  # noqa: E402  (beside this file)
-
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path[:0] = [os.path.dirname(os.path.abspath(__file__)), os.path.join(REPO, "bench")]
+import first_divergence  # noqa: E402  (beside this file)
+# The public traces, and a directory's trace files, as the bench report across traces lists them.
+from across_traces import PUBLIC_TRACES, trace_files  # noqa: E402  (in bench/)
+
 DATA = os.path.join(os.path.dirname(REPO), "shared", "data")
 BUILTIN_TRACE = os.path.join(DATA, "sveltecomponent.json.gz")
-TRACES = os.path.join(DATA, "traces")
-TRACE_SUFFIXES = (".json", ".json.gz")
 REPLAY_STATS_BUILDS = ["build/test/tools/replay_stats", "build/asan/tools/replay_stats"]
-
-
-def trace_files(directory):
-    """A directory's trace files, by name: its *.json and *.json.gz files, not hidden ones.
-    bench/across_traces.py lists a directory by the same rule (the two folders' scripts share
-    no module)."""
-    return sorted(os.path.join(directory, name) for name in os.listdir(directory)
-                  if name.endswith(TRACE_SUFFIXES) and not name.startswith(".")
-                  and os.path.isfile(os.path.join(directory, name)))
 
 
 def default_traces():
@@ -54,8 +45,8 @@ def default_traces():
         traces = [os.path.normpath(os.path.join(REPO, named))]
     else:
         traces = [BUILTIN_TRACE] if os.path.isfile(BUILTIN_TRACE) else []
-    if os.path.isdir(TRACES):
-        traces += trace_files(TRACES)
+    if os.path.isdir(PUBLIC_TRACES):
+        traces += trace_files(PUBLIC_TRACES)
     return traces
 
 

@@ -363,7 +363,7 @@ class DefaultTraces(Scratch):
                          [os.path.join(check_port.REPO, "data", "trace.json.gz")] + public)
 
     def test_a_directory_is_listed_alike_by_both_reports(self):
-        # bench/across_traces.py keeps its own copy of the listing: the two must agree.
+        # check_port.py takes its listing from bench/across_traces.py: the two must agree.
         bench = os.path.join(os.path.dirname(os.path.dirname(CHECK_PORT)), "bench")
         sys.path.insert(0, bench)
         try:
