@@ -89,19 +89,18 @@ class Run:
             self.value, self.problem = None, "standard output is JSON but not an object"
 
 
-def first_divergent_patch(ours_words, port_words, trace, timeout):
+def first_divergent_patch(ours_words, port_template, trace, timeout):
     """The first patch where the step logs part, as a short text, or why it is not known."""
     with tempfile.TemporaryDirectory(prefix="check_port.") as scratch:
         ours, theirs = os.path.join(scratch, "ours.jsonl"), os.path.join(scratch, "port.jsonl")
         for label, words in (("ours", ours_words + ["--steps", ours]),
-                             ("port", command_words(port_words, trace=trace, steps=theirs))):
+                             ("port", command_words(port_template, trace=trace, steps=theirs))):
             run = Run(words, timeout, stdout=subprocess.DEVNULL)
             if run.problem:
                 return f"{label} step log: {run.problem}"
         try:
-            kind, lines, firsts = first_divergence.open_pair(ours, theirs)
-            if kind != "steps":
-                return "the port's step log is not a step log"
+            # Ours is a step log: a port's file of another kind is refused here.
+            _, lines, firsts = first_divergence.open_pair(ours, theirs)
             if first_divergence.differing_keys(*firsts):
                 return "the step logs' headers differ"
             difference = first_divergence.first_difference(*lines)
