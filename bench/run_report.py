@@ -234,8 +234,7 @@ def bar_panel(y, title, subtitle, bars, unit, reference=None):
     returns (elements, height)."""
     left, width, row = 250, 470, 30
     values = left + width + 15
-    out = [f'<text x="20" y="{y + 22}" class="title">{html.escape(title)}</text>',
-           f'<text x="20" y="{y + 42}" class="sub">{html.escape(subtitle)}</text>']
+    out = report_charts.heading(y, title, subtitle)
     top = y + 60
     largest = max((value for _, value, _, _ in bars), default=1.0) or 1.0
     scale = width / largest
