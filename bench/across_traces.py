@@ -7,8 +7,8 @@ import os
 import sys
 import time
 
-from bench_runs import (BASELINE, ROOT, fail, kind, label, ordered, print_rows, repetitions_text,
-                        run_benchmarks)
+from bench_runs import (BASELINE, ROOT, fail, kind, label, optional, ordered, print_rows,
+                        repetitions_text, run_benchmarks)
 
 # The public traces beside the repository, replayed after the built-in one by default.
 PUBLIC_TRACES = os.path.join(os.path.dirname(ROOT), "shared", "data", "traces")
@@ -119,10 +119,6 @@ def summary(entries):
             "traces_compared": len(ratios),
         }
     return out
-
-
-def optional(value, form):
-    return form.format(value) if value is not None else "-"
 
 
 def print_traces(entries, totals, repetitions):

@@ -105,6 +105,11 @@ def kind(name):
     return KNOWN[name][1] if name in KNOWN else "peer"
 
 
+def optional(value, form):
+    """The value in `form` (a str.format template), or - when it is missing (None)."""
+    return form.format(value) if value is not None else "-"
+
+
 def print_rows(rows, left=(0,)):
     """The rows as columns, those in `left` aligned to the left, the others to the right."""
     widths = [max(len(row[i]) for row in rows) for i in range(len(rows[0]))]

@@ -48,8 +48,8 @@ import tempfile
 import across_traces
 import report_charts
 import worst_cases
-from bench_runs import (BASELINE, BENCH, BUILD, KNOWN, ROOT, fail, kind, label, ordered,
-                        print_rows, repetitions_text, run_benchmarks)
+from bench_runs import (BASELINE, BENCH, BUILD, KNOWN, ROOT, fail, kind, label, optional,
+                        ordered, print_rows, repetitions_text, run_benchmarks)
 
 CHART = os.path.join(BUILD, "report.svg")
 
@@ -99,10 +99,10 @@ def print_table(results, skipped, trace, repetitions):
         goal_text = ""
         if goal is not None and ratio is not None:
             goal_text = f"≤ {goal:.2f} {'met' if ratio <= goal else 'not met'}"
+        cv = r.get("cv")
         rows.append((label(name), f"{r['ms']:.3f}",
-                     f"{100 * r['cv']:.1f}" if r.get("cv") is not None else "-",
-                     f"{ratio:.3f}" if ratio is not None else "-",
-                     f"{r['allocs']:.0f}" if r["allocs"] is not None else "-", goal_text))
+                     optional(None if cv is None else 100 * cv, "{:.1f}"),
+                     optional(ratio, "{:.3f}"), optional(r["allocs"], "{:.0f}"), goal_text))
     print_rows(rows)
     if base is None:
         print(f"(no {BASELINE}: ratios omitted)")
@@ -208,12 +208,11 @@ def print_processes(programs, missing, rss, times):
             goal_text = f"≤ {goal:.2f} " + ("met" if share <= goal else "not met")
             if kib is not None and string_rss is not None:
                 goal_text += ", RSS " + ("met" if kib <= string_rss else "not met")
-        rows.append((title,
-                     str(kib) if kib is not None else "-",
-                     f"{kib / string_rss:.2f}" if kib is not None and string_rss else "-",
-                     f"{t:.3f}" if t is not None else "-",
-                     f"{above:.3f}" if above is not None else "-",
-                     f"{share:.3f}" if share is not None else "-", goal_text))
+        rows.append((title, optional(kib, "{}"),
+                     optional(kib / string_rss if kib is not None and string_rss else None,
+                              "{:.2f}"),
+                     optional(t, "{:.3f}"), optional(above, "{:.3f}"), optional(share, "{:.3f}"),
+                     goal_text))
     print_rows(rows)
     for title, path, _ in missing:
         print(f"absent: {title} ({os.path.relpath(path, ROOT)} is not built)")

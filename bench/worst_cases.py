@@ -6,7 +6,7 @@ import math
 import sys
 import time
 
-from bench_runs import fail, label, ordered, print_rows, repetitions_text, run_benchmarks
+from bench_runs import fail, label, optional, ordered, print_rows, repetitions_text, run_benchmarks
 
 PATTERNS = {
     "middle": "inserted at the middle of the text",
@@ -67,11 +67,10 @@ def print_worst_cases(cases, repetitions):
               f"ms, {runs}")
         rows = [("",) + tuple(f"{s:,}" for s in sizes) + ("ns/ins at largest", "exponent")]
         for shown, r in entry["results"].items():
-            times = [f"{ms:.3f}" if ms is not None else "-" for ms in r["median_ms"]]
+            times = [optional(ms, "{:.3f}") for ms in r["median_ms"]]
             rows.append((shown,) + tuple(times) + (
-                f"{r['ns_per_insertion_at_largest']:.1f}"
-                if r["ns_per_insertion_at_largest"] is not None else "-",
-                f"{r['exponent']:.2f}" if r["exponent"] is not None else "-"))
+                optional(r["ns_per_insertion_at_largest"], "{:.1f}"),
+                optional(r["exponent"], "{:.2f}")))
         print_rows(rows)
         for what, message in entry["skipped"].items():
             print(f"skipped {what}: {message}")
