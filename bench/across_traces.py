@@ -8,7 +8,7 @@ import sys
 import time
 
 from bench_runs import (BASELINE, ROOT, fail, kind, label, optional, ordered, print_rows,
-                        repetitions_text, run_benchmarks)
+                        repetitions_text, run_benchmarks, series)
 
 # The public traces beside the repository, replayed after the built-in one by default.
 PUBLIC_TRACES = os.path.join(os.path.dirname(ROOT), "shared", "data", "traces")
@@ -102,11 +102,8 @@ def run_traces(sources, repetitions, bench, min_time):
 def summary(entries):
     """Per structure: the geometric mean of its ratios to the fastest peer, and the traces on
     which it is faster than every peer, over the traces with a peer that ran."""
-    structures = []
-    for entry in entries:
-        for shown, r in entry["results"].items():
-            if r["kind"] == "structure" and shown not in structures:
-                structures.append(shown)
+    structures = series({shown: r for shown, r in entry["results"].items()
+                         if r["kind"] == "structure"} for entry in entries)
     out = {}
     for shown in structures:
         ratios = [entry["results"][shown]["ratio_to_fastest_peer"] for entry in entries

@@ -92,6 +92,12 @@ def ordered(results):
     return known + sorted(name for name in results if name not in KNOWN)
 
 
+def series(results):
+    """The names in some mappings from name to figures (each trace's or worst case's results),
+    each once, in the order they first come."""
+    return list(dict.fromkeys(name for figures in results for name in figures))
+
+
 def label(name):
     return KNOWN[name][0] if name in KNOWN else name
 

@@ -5,6 +5,8 @@ An axis is logarithmic when its values spread over more than LOG_SPREAD times.""
 import html
 import math
 
+from bench_runs import series
+
 LOG_SPREAD = 20
 WIDTH = 1000
 LEFT, RIGHT = 80, 30
@@ -216,10 +218,7 @@ def cost_against_length(y, entries, colors, runs):
 
 def traces_chart(entries, runs):
     """The whole SVG document: both charts, one above the other."""
-    series = []
-    for entry in entries:
-        series += [name for name in entry["results"] if name not in series]
-    colors = colors_for(series)
+    colors = colors_for(series(entry["results"] for entry in entries))
     bars, height = cost_bars(0, entries, colors, runs)
     points, more = cost_against_length(height, entries, colors, runs)
     height += more
@@ -229,10 +228,7 @@ def traces_chart(entries, runs):
 def worst_cases_chart(cases, runs):
     """Per pattern, one panel of each benchmark's time against the size, both axes logarithmic:
     a line's slope is its growth exponent."""
-    series = []
-    for entry in cases.values():
-        series += [name for name in entry["results"] if name not in series]
-    colors = colors_for(series)
+    colors = colors_for(series(entry["results"] for entry in cases.values()))
     times = [ms for entry in cases.values() for r in entry["results"].values()
              for ms in r["median_ms"] if ms is not None]
     top, bottom = 90, 90 + PLOT_HEIGHT
