@@ -1,6 +1,8 @@
-"""The charts of the report across traces, as SVG: the cost per insertion of every benchmark on
-every trace as grouped bars, and the same cost against the final length of each trace's text.
-An axis is logarithmic when its values spread over more than LOG_SPREAD times."""
+"""The charts of the bench reports, as SVG: across traces, the cost per insertion of every
+benchmark on every trace as grouped bars and the same cost against the final length of each
+trace's text; for the worst cases, each benchmark's time against the size. A cost axis is
+logarithmic when its values spread over more than LOG_SPREAD times; lengths, sizes and times
+always are. The SVG document and the heading serve run_report.py's own chart too."""
 
 import html
 import math
@@ -55,7 +57,7 @@ def colors_for(series):
 def nice_ceiling(value):
     """The smallest of 1, 2 and 5 times a power of ten at or above `value`."""
     power = 10 ** math.floor(math.log10(value))
-    for step in (1, 2, 5, 10):
+    for step in (1, 2, 5):
         if step * power >= value:
             return step * power
     return 10 * power

@@ -1,4 +1,4 @@
-"""The worst cases: replay_bench's generated traces at sizes that double, and how each
+"""The worst cases: replay_bench's generated traces at the sizes asked for, and how each
 benchmark's time grows with the size (the slope of a least-squares line through log time against
 log size: 1 is linear, 2 quadratic)."""
 
@@ -26,14 +26,13 @@ def growth_exponent(sizes, times):
 
 
 def run_worst_cases(sizes, repetitions, bench, min_time):
-    """Per pattern: the sizes, and per benchmark its medians (ms) by size (None where it was
-    skipped), its cost per insertion at the largest size and its growth exponent (None unless it
-    ran at every size)."""
+    """Per pattern: the sizes (two at least, ascending), and per benchmark its medians (ms) by
+    size (None where it was skipped), its cost per insertion at the largest size and its growth
+    exponent (None unless it ran at every size)."""
     out = {}
-    runs = [(pattern, size) for pattern in PATTERNS for size in sizes]
+    runs = [(pattern, at, size) for pattern in PATTERNS for at, size in enumerate(sizes)]
     started = time.monotonic()
-    for index, (pattern, size) in enumerate(runs, 1):
-        at = sizes.index(size)
+    for index, (pattern, at, size) in enumerate(runs, 1):
         results, skipped, _ = run_benchmarks(repetitions, ["--generate", f"{pattern}:{size}"],
                                              bench, min_time, show=False)
         if not results:
@@ -53,8 +52,7 @@ def run_worst_cases(sizes, repetitions, bench, min_time):
             complete = None not in r["median_ms"]
             r["ns_per_insertion_at_largest"] = \
                 r["median_ms"][-1] * 1e6 / sizes[-1] if complete else None
-            r["exponent"] = \
-                growth_exponent(sizes, r["median_ms"]) if complete and len(sizes) > 1 else None
+            r["exponent"] = growth_exponent(sizes, r["median_ms"]) if complete else None
     return out
 
 
