@@ -65,10 +65,11 @@ def nice_ceiling(value):
 
 class Axis:
     """Values to pixels from `start` (the smallest value) to `end`; logarithmic between powers of
-    ten around the values when they spread widely, linear from 0 otherwise."""
+    ten around the values when they spread widely, linear from 0 otherwise. Without values (no
+    trace has the figure), the axis a single 1 would have."""
 
     def __init__(self, values, start, end, force_log=False, exact=False):
-        lo, hi = min(values), max(values)
+        lo, hi = (min(values), max(values)) if values else (1.0, 1.0)
         self.log = force_log or (lo > 0 and hi / lo > LOG_SPREAD)
         # An exact axis spans the values themselves and has its ticks at them.
         self.exact = sorted(set(values)) if exact and lo < hi else None
@@ -138,9 +139,16 @@ def heading(y, title, subtitle):
             f'<text x="20" y="{y + 42}" class="sub">{html.escape(subtitle)}</text>']
 
 
+def costs(entries):
+    """Every cost per insertion there is (a trace without insertions has none)."""
+    return [r["ns_per_insertion"] for e in entries for r in e["results"].values()
+            if r["ns_per_insertion"] is not None]
+
+
 def cost_bars(y, entries, colors, runs):
-    """Grouped bars: per trace, one bar per benchmark, its nanoseconds per insertion."""
-    values = [r["ns_per_insertion"] for e in entries for r in e["results"].values()]
+    """Grouped bars: per trace, one bar per benchmark that has a cost per insertion, its
+    nanoseconds per insertion."""
+    values = costs(entries)
     top, bottom = y + 90, y + 90 + PLOT_HEIGHT
     axis = Axis(values, bottom, top)
     scale = "logarithmic axis" if axis.log else "linear axis"
@@ -155,7 +163,7 @@ def cost_bars(y, entries, colors, runs):
         x = center - bar * len(colors) / 2
         for j, name in enumerate(colors):
             r = entry["results"].get(name)
-            if r is None:
+            if r is None or r["ns_per_insertion"] is None:
                 continue
             by = axis(r["ns_per_insertion"])
             out.append(f'<rect x="{x + j * bar:.1f}" y="{by:.1f}" width="{bar - 1:.1f}" '
@@ -171,11 +179,13 @@ def cost_bars(y, entries, colors, runs):
 
 
 def cost_against_length(y, entries, colors, runs):
-    """Per benchmark, its nanoseconds per insertion against each trace's final length."""
-    values = [r["ns_per_insertion"] for e in entries for r in e["results"].values()]
+    """Per benchmark, its nanoseconds per insertion against each trace's final length. A trace
+    whose text ends empty (one without insertions) has no place on the lengths' logarithmic axis
+    and is left out."""
+    placed = [e for e in entries if e["final_length"] > 0]
     top, bottom = y + 90, y + 90 + PLOT_HEIGHT
-    yaxis = Axis(values, bottom, top)
-    xaxis = Axis([e["final_length"] for e in entries], LEFT + 10, WIDTH - RIGHT - 10,
+    yaxis = Axis(costs(placed), bottom, top)
+    xaxis = Axis([e["final_length"] for e in placed], LEFT + 10, WIDTH - RIGHT - 10,
                  force_log=True)
     out = heading(y, "Cost per insertion against the length of the final text",
                   f"{runs}, nanoseconds per insertion "
@@ -188,7 +198,7 @@ def cost_against_length(y, entries, colors, runs):
         out.append(f'<line x1="{x:.1f}" y1="{top}" x2="{x:.1f}" y2="{bottom}" class="grid"/>')
         out.append(f'<text x="{x:.1f}" y="{bottom + 15}" class="tick" text-anchor="middle">'
                    f'{tick_text(t)}</text>')
-    by_length = sorted(entries, key=lambda e: e["final_length"])
+    by_length = sorted(placed, key=lambda e: e["final_length"])
     # Each trace's name upright under its length, moved right off a name too close before it,
     # with a stroke from the length to the moved name.
     previous = -LABEL_GAP
@@ -204,7 +214,8 @@ def cost_against_length(y, entries, colors, runs):
                    f'{html.escape(short_name(e["trace"]))}</text>')
     for name, color in colors.items():
         points = [(xaxis(e["final_length"]), yaxis(e["results"][name]["ns_per_insertion"]), e)
-                  for e in by_length if name in e["results"]]
+                  for e in by_length
+                  if name in e["results"] and e["results"][name]["ns_per_insertion"] is not None]
         if len(points) > 1:
             path = " ".join(f"{x:.1f},{py:.1f}" for x, py, _ in points)
             out.append(f'<polyline points="{path}" fill="none" stroke="{color}" '

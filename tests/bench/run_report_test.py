@@ -1,8 +1,8 @@
 """bench/run_report.py across traces, as a user runs it but with short runs: on two small trace
 files it writes itself, every benchmark of replay_bench appears for every trace with figures that
 agree with each other, the generated worst cases have a growth exponent for every benchmark, and
-a trace the peers cannot replay or a missing one is reported as such; replay_bench --generate
-refuses what it cannot generate."""
+a trace the peers cannot replay or a missing one is reported as such, and a trace without
+insertions leaves a gap in the charts; replay_bench --generate refuses what it cannot generate."""
 
 import gzip
 import json
@@ -14,6 +14,10 @@ import unittest
 import xml.etree.ElementTree as ElementTree
 
 RUN_REPORT, REPLAY_BENCH = sys.argv.pop(1), sys.argv.pop(1)
+sys.path.insert(0, os.path.dirname(RUN_REPORT))
+import report_charts  # noqa: E402  (beside run_report.py)
+
+SVG = "{http://www.w3.org/2000/svg}"
 QUICK = ["--no-build", "--bench", REPLAY_BENCH, "--repetitions", "2", "--min-time", "0.001"]
 
 
@@ -112,6 +116,22 @@ class AcrossTraces(unittest.TestCase):
             with self.subTest(chart=name):
                 root = ElementTree.parse(os.path.join(self.out, name)).getroot()
                 self.assertEqual(root.tag, "{http://www.w3.org/2000/svg}svg")
+
+
+class Charts(unittest.TestCase):
+    def test_a_trace_without_insertions_has_no_bar_and_no_point(self):
+        # Such a trace has no cost per insertion, and its text ends empty.
+        def entry(trace, final_length, costs):
+            return {"trace": trace, "final_length": final_length,
+                    "results": {name: {"ns_per_insertion": ns} for name, ns in costs.items()}}
+        typed = entry("typed.json", 120, {"GapBuffer": 12.5, "LineRope": 30.0})
+        empty = entry("empty.json", 0, {"GapBuffer": None, "LineRope": None})
+        drawn = ["GapBuffer on typed.json: 12.5 ns", "LineRope on typed.json: 30.0 ns"]
+        for entries, titles in (([typed, empty], drawn * 2), ([empty], [])):  # bars, then points
+            with self.subTest(traces=[e["trace"] for e in entries]):
+                root = ElementTree.fromstring(report_charts.traces_chart(entries, "one run"))
+                self.assertEqual(root.tag, SVG + "svg")
+                self.assertEqual([t.text for t in root.iter(SVG + "title")], titles)
 
 
 class GeneratedTraces(unittest.TestCase):
