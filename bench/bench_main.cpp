@@ -23,15 +23,15 @@
 namespace {
 
 void printHelp() {
-  std::fputs(
+  std::printf(
       "replay_bench [--trace FILE | --generate PATTERN:N] [Google Benchmark options]\n"
       "  --trace FILE  replay this trace file (public editing-traces JSON, gzip-compressed or\n"
       "                plain) instead of the built-in trace\n"
       "  --generate PATTERN:N\n"
-      "                replay N insertions (1 to 1000000) of a text that never joins, at the\n"
+      "                replay N insertions (1 to %d) of a text that never joins, at the\n"
       "                middle of the text (middle), at its start and end in turn (ends) or at\n"
       "                random positions (random)\n",
-      stdout);
+      static_cast<int>(MaxGeneratedInsertions));
   benchmark::PrintDefaultHelp();
 }
 
