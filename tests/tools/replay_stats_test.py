@@ -79,6 +79,24 @@ class BuiltinTrace(unittest.TestCase):
         for digest in (self.stats["gap"]["pieces_sha256"], self.stats["rope"]["leaves_sha256"]):
             self.assertRegex(digest, "^[0-9a-f]{64}$")
 
+    def test_json_layout_is_one_line_in_the_documented_order(self):
+        stdout = run("--json").stdout
+        self.assertEqual(stdout, json.dumps(self.stats) + "\n")
+        self.assertEqual(list(self.stats), ["format", "trace", "patches", "nonempty_patches",
+                                            "final_length", "line_break_entries", "text_sha256",
+                                            "gap", "rope"])
+        self.assertEqual(list(self.stats["gap"]), [
+            "pieces", "pieces_before_gap", "pieces_after_gap", "cursor", "lineCount",
+            "line_break_entries", "longest_piece", "largest_array", "paths", "assembly",
+            "pieces_sha256"])
+        self.assertEqual(list(self.stats["rope"]), [
+            "leaves", "binary_nodes", "unary_nodes", "unary_with_unary_child", "height",
+            "min_leaf_depth", "root_leftChars", "root_leftLineBreaks", "line_break_entries",
+            "longest_leaf", "largest_array", "leaf_cases", "joins", "merged_unary_at_root",
+            "leaves_sha256"])
+        self.assertEqual(list(self.stats["rope"]["leaf_cases"]),
+                         ["S1", "S2", "E1", "E2", "M1", "M2", "M3", "M4"])
+
     def test_table_says_the_same(self):
         result = run()
         self.assertEqual(result.returncode, 0, result.stderr)
