@@ -124,6 +124,33 @@ class StepLog(Scratch):
                                            "leaves_sha256": rope["leaves_sha256"]})
         self.assertTrue(all("digests" not in line for line in lines[:-1]))
 
+    def test_the_gaps_events_come_in_the_order_the_readme_gives(self):
+        # The assemblies a cut rule makes before it names its path, by the rule.
+        cut_first = {"cut_prefix": [["ConcatHead", "TailAfter"], ["ShiftUp", "ShiftDown"]],
+                     "cut_suffix": [["ConcatTail"]], "cut_three": [["TailFrom"]]}
+        log = self.log()
+        with open(self.path("steps.jsonl")) as f:  # the log holds no spaces
+            self.assertEqual(f.readline(), json.dumps(log[0], separators=(",", ":")) + "\n")
+        for line in log[1:]:
+            events = line["gap"]["events"]
+            i = 0
+            while i < len(events) and "_pass_" in events[i].get("path", ""):
+                i += 1
+                if events[i - 1]["path"].endswith("_pass_join"):
+                    self.assertEqual(events[i].get("assembly"), "Concat", line)
+                    i += 1
+            own = events[i:]
+            if line["text_length"] == 0:
+                self.assertEqual(own, [])
+                continue
+            rule = next(e["path"] for e in own if "path" in e).split("_", 1)[1]
+            if rule in cut_first:
+                self.assertIn([e.get("assembly") for e in own[:-1]], cut_first[rule], line)
+                self.assertIn("path", own[-1], line)
+            else:
+                self.assertIn("path", own[0], line)
+                self.assertTrue(all("assembly" in e for e in own[1:]) and len(own) <= 2, line)
+
     def test_both_ways_and_standard_output_write_the_same_log(self):
         in_place = self.path("in_place.jsonl")
         self.assertEqual(run("--steps", in_place, "--digest-every", "997").returncode, 0)
