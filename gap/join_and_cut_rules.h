@@ -68,12 +68,15 @@ struct JoinPair {
       return {secondText, secondBreaks, firstText, firstBreaks};
   }
 
-  // The join test. A piece's array never has more entries than its text has characters, so
-  // when the character sum fits, so does the break sum.
-  [[nodiscard, gnu::always_inline]] bool passesTest() const {
-    return checkedAdd(aText.length(), bText.length()) <= JoinCharLimit &&
-           checkedAdd(aBreaks.count(), bBreaks.count()) <= JoinBreakLimit;
+  // The join test, answered with the count of the joined array where the pair passes it and -1
+  // where it fails. Both sums are tested: a pair within `JoinCharLimit` characters can still
+  // hold more than `JoinBreakLimit` line breaks.
+  [[nodiscard, gnu::always_inline]] std::int32_t joinedCountIfPasses() const {
+    if (checkedAdd(aText.length(), bText.length()) > JoinCharLimit) return -1;
+    const std::int32_t count = checkedAdd(aBreaks.count(), bBreaks.count());
+    return count <= JoinBreakLimit ? count : -1;
   }
+  [[nodiscard, gnu::always_inline]] bool passesTest() const { return joinedCountIfPasses() >= 0; }
 
   // The joined piece A + B: A's text followed by B's, and A's entries followed by B's, which
   // A's length shifts.
@@ -99,14 +102,14 @@ struct JoinPair {
 enum class CutRule : std::uint8_t { OnePiece, TextJoinsPrefix, TextJoinsSuffix, ThreePieces };
 inline constexpr int CutRuleCount = 4;
 
-// The *one piece* test for S and the inserted text: the count len(S.breaks) + t of the piece it
-// would make (by Splice, or by ShiftUp when S has no break: the same sum), or -1 when the test
-// fails.
-[[nodiscard]] inline std::int32_t onePieceCount(const Text& sText, const LineBreaks& sBreaks,
-                                                std::int32_t n, std::int32_t t) {
-  if (checkedAdd(sText.length(), n) > JoinCharLimit) return -1;
-  const std::int32_t count = checkedAdd(sBreaks.count(), t);
-  return count <= JoinBreakLimit ? count : -1;
+// The *one piece* test for S and the inserted text, which is the join test of the two: the
+// count len(S.breaks) + t of the piece it would make (by Splice, or by ShiftUp when S has no
+// break: the same sum), or -1 when the test fails.
+[[nodiscard, gnu::always_inline]] inline std::int32_t onePieceCount(const Text& sText,
+                                                                    const LineBreaks& sBreaks,
+                                                                    const Text& text,
+                                                                    const LineBreaks& textBreaks) {
+  return JoinPair{sText, sBreaks, text, textBreaks}.joinedCountIfPasses();
 }
 
 // The piece the *one piece* cut of S at f (1 <= f <= len(S) - 1) makes for the text, which

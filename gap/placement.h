@@ -276,7 +276,7 @@ template <GapSide Side, class Probe>
   const std::int32_t f = position - sStart;
   const std::int32_t n = text.length();
   const std::int32_t t = textBreaks.count();
-  const std::int32_t count = onePieceCount(sText, sBreaks, n, t);
+  const std::int32_t count = onePieceCount(sText, sBreaks, text, textBreaks);
   if (count < 0) [[unlikely]] {
     cutApartAndPlace<Side>(buffer, position, f, text, textBreaks, probe);
     return;
