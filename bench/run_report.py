@@ -3,9 +3,9 @@
 the figures and draws them.
 
     python3 bench/run_report.py [--trace FILE] [--repetitions N] [--no-build]
-    python3 bench/run_report.py --traces [DIR_OR_FILE...] [--worst-cases [--sizes N,N,...]]
+    python3 bench/run_report.py [--traces [DIR_OR_FILE...]] [--worst-cases [--sizes N,N,...]]
                                 [--repetitions N] [--min-time S] [--no-build] [--bench PATH]
-                                [--out DIR]
+                                [--out DIR]       (--traces, --worst-cases or both)
 
 0. Installs what it needs and the machine lacks, through tools/set_up.sh bench (the build's
    packages, Google Benchmark, Abseil, /usr/bin/time, hyperfine), or stops naming them.
@@ -325,7 +325,8 @@ def across(args):
             dict(settings, traces=entries, summary=totals), indent=1) + "\n")
         write_file(os.path.join(out, "traces.svg"), report_charts.traces_chart(entries, runs))
     if args.worst_cases:
-        cases = worst_cases.run_worst_cases(args.sizes, args.repetitions, bench, args.min_time)
+        sizes = args.sizes or list(worst_cases.DEFAULT_SIZES)
+        cases = worst_cases.run_worst_cases(sizes, args.repetitions, bench, args.min_time)
         worst_cases.print_worst_cases(cases, args.repetitions)
         print()
         write_file(os.path.join(out, "worst_cases.json"), json.dumps(
@@ -346,7 +347,6 @@ def main():
     parser.add_argument("--worst-cases", action="store_true",
                         help="the report on the generated worst cases")
     parser.add_argument("--sizes", type=sizes_of,
-                        default=list(worst_cases.DEFAULT_SIZES),
                         help="insertions of each worst case, separated by commas (default "
                         f"{','.join(map(str, worst_cases.DEFAULT_SIZES))})")
     parser.add_argument("--min-time", type=float, metavar="S",
@@ -361,6 +361,8 @@ def main():
         fail("--repetitions must be at least 1")
     if args.min_time is not None and not args.min_time > 0:
         fail("--min-time must be above 0")
+    if args.sizes is not None and not args.worst_cases:
+        fail("--sizes is for --worst-cases")
     if args.traces is not None or args.worst_cases:
         if args.trace:
             fail("--trace is for the report on one trace; give the file to --traces")

@@ -183,6 +183,11 @@ class Refusals(unittest.TestCase):
                              [f"run_report: {missing} is neither a trace file, a directory nor "
                               "'builtin'"])
 
+            # Sizes without the worst cases would be passed over: refused instead.
+            run = report("--traces", beyond, "--sizes", "4,8", out=tmp)
+            self.assertEqual((run.returncode, run.stderr.strip()),
+                             (1, "run_report: --sizes is for --worst-cases"))
+
 
 if __name__ == "__main__":
     unittest.main()
