@@ -12,6 +12,7 @@ Any problem ends the script with status 1 and one line on standard error, starti
 
 import argparse
 import gzip
+import hashlib
 import json
 import sys
 
@@ -30,6 +31,9 @@ EXPECTED = {
     "sum of non-empty positions": 81073859,
     "final length": 93984,
     "final line feeds": 3172,
+    # The final text itself: the counts above could all hold for a history changed in a few
+    # characters.
+    "final text SHA-256": "c674729af545ff20a1bea35cf9b6682cfef018d6707b75a72729cb510594bb36",
     "length after elements 0 to 10": 1416,
     "length after element 11": 2770,
 }
@@ -66,6 +70,8 @@ def load_patches(path):
         doc = json.loads(raw.decode("utf-8"))
     except (UnicodeDecodeError, json.JSONDecodeError) as e:
         raise TraceError(f"{path} is not valid JSON: {e}")
+    except RecursionError:
+        raise TraceError(f"{path} nests its values too deeply to be the history")
     if not isinstance(doc, dict) or not isinstance(doc.get("txns"), list):
         raise TraceError(f"{path} has no list of transactions (\"txns\")")
     if doc.get("startContent", "") != "":
@@ -89,7 +95,8 @@ def check(path, patches):
 
     expect("patches", len(patches))
     for i, (pos, text) in enumerate(patches):
-        bad = [b for b in text.encode("utf-8") if b not in ALLOWED_BYTES]
+        # (A lone surrogate, which JSON can write, becomes bytes outside ASCII.)
+        bad = [b for b in text.encode("utf-8", "surrogatepass") if b not in ALLOWED_BYTES]
         if bad:
             raise TraceError(f"patch {i} of {path} holds byte {bad[0]} (only printable ASCII, tab and line feed)")
         if not -2**31 <= pos < 2**31:
@@ -144,6 +151,7 @@ def check(path, patches):
         raise TraceError(f"expected insertions at 0 at elements {AT_START}, found {at_start} in {path}")
     expect("final length", len(text))
     expect("final line feeds", text.count("\n"))
+    expect("final text SHA-256", hashlib.sha256(text.encode("ascii")).hexdigest())
     if not text.endswith("\n"):
         raise TraceError(f"expected the final text of {path} to end with a line feed")
 

@@ -8,7 +8,7 @@ import sys
 import tempfile
 import unittest
 
-GENERATOR = sys.argv.pop(1)
+GENERATOR, DATA_FILE = sys.argv.pop(1), sys.argv.pop(1)
 
 
 def run(path, out):
@@ -42,6 +42,14 @@ class GeneratorRefusals(unittest.TestCase):
         self.assertIn(expected_line, result.stderr)
         self.assertFalse(os.path.exists(self.out))
 
+    def history_changed(self, index, change):
+        """The recorded history with the text of patch `index` replaced by change(text)."""
+        with gzip.open(DATA_FILE, "rt", encoding="ascii") as f:
+            doc = json.load(f)
+        patch = [p for txn in doc["txns"] for p in txn["patches"]][index]
+        patch[2] = change(patch[2])
+        return doc
+
     def test_refusals(self):
         small = {"startContent": "", "endContent": "ab",
                  "txns": [{"patches": [[0, 0, "a"], [1, 0, "b"]]}]}
@@ -55,6 +63,16 @@ class GeneratorRefusals(unittest.TestCase):
             (self.gz_json("badpatch.json.gz", {"txns": [{"patches": [[0, "x", "a"]]}]}),
              "patch 0 of"),
             (self.gz_json("small.json.gz", small), "expected 19749 patches, found 2 in"),
+            (self.write("deep.json.gz", gzip.compress(b"[" * 100000)), "nests its values"),
+            # A lone surrogate, which JSON can write, at patch 1 of the real history.
+            (self.gz_json("surrogate.json.gz", self.history_changed(1, lambda text: "\ud800")),
+             "patch 1 of"),
+            # The longest text, 14,888 characters, with an 'a' made a 'b': every count the
+            # generator checks stays as it was, but not the final text.
+            (self.gz_json("changed.json.gz", self.history_changed(
+                17372, lambda text: text.replace("a", "b", 1))),
+             "expected c674729af545ff20a1bea35cf9b6682cfef018d6707b75a72729cb510594bb36 final "
+             "text SHA-256"),
         ]
         for path, expected in cases:
             with self.subTest(path=os.path.basename(path)):
