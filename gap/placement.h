@@ -289,8 +289,10 @@ template <GapSide Side, class Probe>
 }
 
 // Whether the position lies strictly inside S, the piece next to the gap on the side of the
-// position. (The cursor is never less than the length of the piece before the gap, and the
-// differences stay within 32 bits.)
+// position: the test the walk makes of S (neither beyond its far edge nor on it), made first so
+// that most insertions never enter the walk, and written as a difference, which needs no
+// checked addition. (The cursor is never less than the length of the piece before the gap, and
+// the differences stay within 32 bits.)
 template <GapSide Side>
 [[nodiscard]] bool insideFirst(const GapBuffer& buffer, std::int32_t position) {
   const TextList& texts = buffer.*Side.from.texts;
