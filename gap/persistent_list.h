@@ -62,10 +62,8 @@ class PersistentList {
 
   // A new list: `first` in front of `rest`, whose reference the new cell takes over.
   [[nodiscard]] static PersistentList push(Element first, PersistentList rest) {
-    void* block = allocateBlock(sizeof(Cell));
-    const Cell* cell =
-        ::new (block) Cell{{1}, std::exchange(rest.cell_, nullptr), std::move(first)};
-    return PersistentList(cell);
+    rest.pushFront(std::move(first));
+    return rest;
   }
 
   // A new owner of the list that `view` points into.
@@ -105,18 +103,12 @@ class PersistentList {
   // Removes the first element and returns it: moved out of a cell this list alone owned, shared
   // otherwise. Requires !empty().
   [[nodiscard]] Element takeFirst() {
-    const Cell* first = cell_;
-    const Cell* rest = first->next;
-    if (ownersOf(first) == 1) {
-      Element element = std::move(const_cast<Cell*>(first)->first);
-      cell_ = rest;
-      destroyCell(first);
-      return element;
-    }
-    Element element = first->first;
-    retain(rest);
-    --ownersOf(first);
-    cell_ = rest;
+    Element element;
+    if (holdsFirstAlone())
+      element = std::move(const_cast<Cell*>(cell_)->first);  // the cell goes with it
+    else
+      element = first();
+    dropFirst();
     return element;
   }
 

@@ -36,6 +36,7 @@ class BuiltinTrace(unittest.TestCase):
     def setUpClass(cls):
         result = run("--json")
         assert result.returncode == 0, result.stderr
+        cls.stdout = result.stdout
         cls.stats = json.loads(result.stdout)
 
     def test_check_values(self):
@@ -80,8 +81,7 @@ class BuiltinTrace(unittest.TestCase):
             self.assertRegex(digest, "^[0-9a-f]{64}$")
 
     def test_json_layout_is_one_line_in_the_documented_order(self):
-        stdout = run("--json").stdout
-        self.assertEqual(stdout, json.dumps(self.stats) + "\n")
+        self.assertEqual(self.stdout, json.dumps(self.stats) + "\n")
         self.assertEqual(list(self.stats), ["format", "trace", "patches", "nonempty_patches",
                                             "final_length", "line_break_entries", "text_sha256",
                                             "gap", "rope"])
