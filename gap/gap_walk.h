@@ -39,7 +39,9 @@ template <GapSide Side, class Probe>
   BreaksList& fromBreaks = buffer.*Side.from.breaks;
   TextList& toTexts = buffer.*Side.to.texts;
   BreaksList& toBreaks = buffer.*Side.to.breaks;
-  const bool join = !toTexts.empty() && passingPair<Side>(buffer).passesTest();
+  const std::int32_t joinCount =
+      toTexts.empty() ? -1 : passingPair<Side>(buffer).joinedCountIfPasses();
+  const bool join = joinCount >= 0;
   if (!undo.keepsCopy()) [[likely]] {
     if (fromTexts.holdsFirstAlone() && fromBreaks.holdsFirstAlone()) [[likely]] {
       if (!join) {
@@ -50,7 +52,7 @@ template <GapSide Side, class Probe>
       if (toTexts.holdsFirstAlone() && toBreaks.holdsFirstAlone()) [[likely]] {
         probe.path(Side.passJoin);
         undo.reserveJoin();
-        undo.joinInPlace(buffer, passingPair<Side>(buffer).joined(probe));
+        undo.joinInPlace(buffer, passingPair<Side>(buffer).joined(joinCount, probe));
         return;
       }
     }
@@ -58,7 +60,7 @@ template <GapSide Side, class Probe>
   }
   if (join) {
     probe.path(Side.passJoin);
-    NewPiece joined = passingPair<Side>(buffer).joined(probe);
+    NewPiece joined = passingPair<Side>(buffer).joined(joinCount, probe);
     fromTexts.dropFirst();
     fromBreaks.dropFirst();
     putFirst(toTexts, toBreaks, std::move(joined), true);

@@ -76,14 +76,12 @@ struct JoinPair {
     const std::int32_t count = checkedAdd(aBreaks.count(), bBreaks.count());
     return count <= JoinBreakLimit ? count : -1;
   }
-  [[nodiscard, gnu::always_inline]] bool passesTest() const { return joinedCountIfPasses() >= 0; }
 
-  // The joined piece A + B: A's text followed by B's, and A's entries followed by B's, which
-  // A's length shifts.
+  // The joined piece A + B of a pair that passed the test with `count` (the Concat recipe's own
+  // count, len(A.breaks) + len(B.breaks)): A's text followed by B's, and A's entries followed by
+  // B's, which A's length shifts.
   template <class Probe>
-  [[nodiscard, gnu::always_inline]] NewPiece joined(Probe probe) const {
-    const BreakRecipe recipe = BreakRecipe::concat(aBreaks, bBreaks, aText.length());
-    const std::int32_t count = recipeCount(recipe);
+  [[nodiscard, gnu::always_inline]] NewPiece joined(std::int32_t count, Probe probe) const {
     probe.assembly(BreakRecipeKind::Concat, count);
     LineBreaks joinedBreaks = assembleConcat(count, aBreaks, bBreaks, aText.length());
     return {joinTexts(aText, bText), std::move(joinedBreaks)};

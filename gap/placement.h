@@ -90,9 +90,10 @@ template <bool TextFirst, class Probe>
                                                              GapPath joinPath, Probe probe) {
   const JoinPair pair =
       JoinPair::ordered<TextFirst>(text, textBreaks, texts.first(), breaks.first());
-  if (!pair.passesTest()) return false;
+  const std::int32_t count = pair.joinedCountIfPasses();
+  if (count < 0) return false;
   probe.path(joinPath);
-  putFirst(texts, breaks, pair.joined(probe), true);
+  putFirst(texts, breaks, pair.joined(count, probe), true);
   return true;
 }
 
