@@ -116,7 +116,9 @@ struct InsertCase {
 };
 
 // Runs one case: the result's pieces, arrays, counters (verify checks cursor and lineCount
-// against the pieces before the gap) and paths, and the argument buffer unchanged.
+// against the pieces before the gap) and paths, and the argument buffer unchanged. Then the
+// same insertion in place, into a buffer that holds every cell alone, as the programs' does:
+// the cells are changed where they are instead of made anew, and the result must be the same.
 void runCase(const InsertCase& c) {
   SCOPED_TRACE(c.what);
   const GapBuffer start = bufferOf(c.start);
@@ -129,6 +131,14 @@ void runCase(const InsertCase& c) {
   EXPECT_EQ(layoutOf(result), c.expected);
   EXPECT_EQ(pathsOf(counters), c.paths);
   EXPECT_EQ(layoutOf(start), c.start);
+
+  SCOPED_TRACE("in place");
+  GapBuffer alone = bufferOf(c.start);
+  GapCounters inPlaceCounters;
+  insertInPlace(alone, c.position, text, lineBreaksOf(text), CountingGapProbe{&inPlaceCounters});
+  EXPECT_EQ(verify(alone), "");
+  EXPECT_EQ(layoutOf(alone), c.expected);
+  EXPECT_EQ(pathsOf(inPlaceCounters), c.paths);
 }
 
 const std::string A1000 = repeat('a', 1000);
@@ -184,8 +194,14 @@ TEST(GapInsert, CutRulesInBothDirections) {
       {"no break in the piece: a text of 34 breaks makes three pieces", "abcdef", 3,
        repeat('\n', 34), {piece("abc"), piece(repeat('\n', 34))}, {piece("def")},
        GapPath::RightCutThree, GapPath::LeftCutThree},
+      {"the prefix takes a text up to exactly 1,024 characters", A1000 + b20, 1000,
+       repeat('c', 24), {piece(A1000 + repeat('c', 24))}, {piece(b20)}, GapPath::RightCutPrefix,
+       GapPath::LeftCutPrefix},
       {"too long with the prefix: the text joins the suffix", A1000 + b20, 1000, c30,
        {piece(A1000)}, {piece(c30 + b20)}, GapPath::RightCutSuffix, GapPath::LeftCutSuffix},
+      {"the suffix takes a text up to exactly 1,024 characters", A1000 + repeat('b', 100), 1000,
+       repeat('c', 924), {piece(A1000)}, {piece(repeat('c', 924) + repeat('b', 100))},
+       GapPath::RightCutSuffix, GapPath::LeftCutSuffix},
       {"no break in the piece: the suffix takes a text of 31 breaks", A1000 + "bcd", 1000,
        repeat('\n', 31), {piece(A1000)}, {piece(repeat('\n', 31) + "bcd")},
        GapPath::RightCutSuffix, GapPath::LeftCutSuffix},
@@ -225,6 +241,12 @@ TEST(GapInsert, MovingTheGapAcrossPieces) {
                                                            {piece("\n\n\n"), piece("ab")}},
        34, "x", {{piece(repeat('\n', 30)), piece("\n\n\n")}, {piece("axb")}},
        {{GapPath::RightPassPush, 1}, {GapPath::RightCutOne, 1}}},
+      // The far edge of the piece next to the gap: no piece passes, and the test that a
+      // position lies strictly inside that piece must send these to the walk.
+      {"at the end of the piece after the gap: the text joins it", {{piece("<")}, {piece("abc")}},
+       4, "x", {{piece("<")}, {piece("abcx")}}, {{GapPath::RightEndJoin, 1}}},
+      {"at the start of the piece before the gap: the text joins it", {{piece("abc")}, {}}, 0,
+       "x", {{piece("xabc")}, {}}, {{GapPath::LeftStartJoin, 1}}},
       {"the total length, gap at 0: the text joins the end of the last piece",
        {{}, {piece("aaaaaaaaaa"), piece("bbbbbbbbbb"), piece("cccccccccc")}}, 30, "x",
        {{piece("aaaaaaaaaabbbbbbbbbb")}, {piece("ccccccccccx")}},
@@ -315,6 +337,53 @@ TEST(GapInsert, UntouchedCellsTextsAndArraysAreShared) {
   EXPECT_EQ(moved.rightTexts.first().rep(), full.leftTexts.first().rep());
   EXPECT_EQ(moved.rightBreaks.first().rep(), full.leftBreaks.first().rep());
   EXPECT_EQ(moved.rightTexts.view().rest().cell(), full.rightTexts.view().cell());
+}
+
+// A walk in place that fails after it has pushed one piece and joined the next to it is undone
+// backwards, the push included: the buffer is as it was. The third piece claims INT32_MAX
+// characters (a static text holding one: only its length is read), so its far edge overflows.
+TEST(GapInsert, WalkFailingAfterAPushAndAJoinIsUndone) {
+  static constinit const TextRep hugeRep{{0}, 2147483647, "x"};
+  GapBuffer buffer;
+  buffer.rightTexts = PersistentList<Text>::push(
+      Text::copyOf("ab"),
+      PersistentList<Text>::push(Text::copyOf("cd"), PersistentList<Text>::push(
+                                                          Text::borrowStatic(hugeRep), {})));
+  buffer.rightBreaks = PersistentList<LineBreaks>::push(
+      LineBreaks(), PersistentList<LineBreaks>::push(
+                        LineBreaks(), PersistentList<LineBreaks>::push(LineBreaks(), {})));
+  const Text text = Text::copyOf("y");
+  GapCounters counters;
+  try {
+    insertInPlace(buffer, 2147483647, text, lineBreaksOf(text), CountingGapProbe{&counters});
+    ADD_FAILURE() << "no failure raised";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.kind(), FailureKind::Overflow);
+  }
+  EXPECT_EQ((pathsOf(counters)),
+            (std::map<GapPath, std::int64_t>{{GapPath::RightPassPush, 1},
+                                             {GapPath::RightPassJoin, 1}}));
+  EXPECT_TRUE(buffer.leftTexts.empty());
+  EXPECT_TRUE(buffer.leftBreaks.empty());
+  EXPECT_EQ(buffer.cursor, 0);
+  EXPECT_EQ(buffer.lineCount, 0);
+  ASSERT_FALSE(buffer.rightTexts.empty());
+  EXPECT_EQ(buffer.rightTexts.first().view(), "ab");
+  EXPECT_EQ(buffer.rightTexts.view().rest().first().view(), "cd");
+  EXPECT_EQ(buffer.rightTexts.view().rest().rest().first().rep(), &hugeRep);
+}
+
+// In place, a passing piece that joins a piece another buffer also holds makes the joined piece
+// in a new cell and leaves that buffer's piece as it was, though the buffer alone holds the
+// passing piece.
+TEST(GapInsert, InPlaceJoinLeavesAPieceAnotherBufferHoldsAlone) {
+  const GapBuffer older = bufferOf({{piece("ab")}, {piece("cd")}});
+  const Text text = Text::copyOf("x");
+  GapBuffer buffer = insert(older, 1, text, lineBreaksOf(text));  // a new cell for "axb" alone
+  insertInPlace(buffer, -1, text, lineBreaksOf(text));  // "axb" passes and joins "cd"
+  EXPECT_EQ(verify(buffer), "");
+  EXPECT_EQ(layoutOf(buffer), (Layout{{piece("x")}, {piece("axbcd")}}));
+  EXPECT_EQ(layoutOf(older), (Layout{{piece("ab")}, {piece("cd")}}));
 }
 
 }  // namespace

@@ -34,6 +34,8 @@ TEST(FrameLimits, EachLimitEndsWithItsReportLineAndStatusOne) {
   };
   const Case cases[] = {
       {"gap-sum-at-the-gap", "unhandled exception: Overflow\n"},
+      {"gap-sum-at-the-gap-after-a-join", "unhandled exception: Overflow\n"},
+      {"gap-sum-three-pieces", "unhandled exception: Overflow\n"},
       {"gap-sum-moving-right", "unhandled exception: Overflow\n"},
       {"rope-fit-sum", "unhandled exception: Overflow\n"},
       {"shift-up-entry", "unhandled exception: Overflow\n"},

@@ -1,11 +1,12 @@
 // limit_probe CASE: runs one operation at a 32-bit limit inside the programs' frame, so that its
 // failure takes the same path to the report line and the exit status as in the programs.
 //
-// The huge texts are static texts that claim INT32_MAX characters while holding one: every
-// limit is checked before a character is read or a block allocated, so nothing reads past it.
+// The huge texts are static texts that claim INT32_MAX characters, or nearly, while holding one:
+// every limit is checked before a character of theirs is read, so nothing reads past it.
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,6 +26,9 @@ namespace {
 constexpr std::int32_t Max = std::numeric_limits<std::int32_t>::max();
 constinit const TextRep HugeRep{{0}, Max, "x"};
 
+constinit const TextRep AlmostHugeRep{{0}, Max - 1, "x"};
+constinit const TextRep HugeButAThousandRep{{0}, Max - 1000, "x"};
+
 Text huge() { return Text::borrowStatic(HugeRep); }
 
 Text small(std::string_view s) { return Text::copyOf(s); }
@@ -41,6 +45,30 @@ void run(std::string_view name) {
                      {},
                      {}};
     (void)insert(buffer, Max, one, none);
+  } else if (name == "gap-sum-at-the-gap-after-a-join") {
+    // cursor + n where the join test passes: "a" before the gap, after INT32_MAX - 1 characters,
+    // takes the text.
+    GapBuffer buffer{Max,
+                     0,
+                     PersistentList<Text>::push(
+                         small("a"), PersistentList<Text>::push(
+                                         Text::borrowStatic(AlmostHugeRep), {})),
+                     PersistentList<LineBreaks>::push(
+                         none, PersistentList<LineBreaks>::push(none, {})),
+                     {},
+                     {}};
+    (void)insert(buffer, Max, one, none);
+  } else if (name == "gap-sum-three-pieces") {
+    // position + n for a cut into three pieces, far into a text of INT32_MAX - 1000 characters
+    // before the gap: 600 characters into the middle of 1,000 after it.
+    const Text text = small(std::string(600, 'b'));
+    GapBuffer buffer{Max - 1000,
+                     0,
+                     PersistentList<Text>::push(Text::borrowStatic(HugeButAThousandRep), {}),
+                     PersistentList<LineBreaks>::push(none, {}),
+                     PersistentList<Text>::push(small(std::string(1000, 'a')), {}),
+                     PersistentList<LineBreaks>::push(none, {})};
+    (void)insert(buffer, Max - 500, text, none);
   } else if (name == "gap-sum-moving-right") {
     // The gap walks right over a piece that ends past INT32_MAX.
     GapBuffer buffer = insert(emptyGapBuffer(), 0, small("ab"), none);

@@ -232,13 +232,14 @@ TEST(RopeReplay, InPlaceInsertionLeavesSharedNodesAlone) {
 
 // A failure met on the way down, after counts above were raised, leaves them as they were: a
 // temporary node where `measure` of a left subtree meets it raises `AuxConstructor`, in place as
-// when building. (No rope that `insert` returns holds one; the fixture is made by hand.)
+// when building. (No rope that `insert` returns holds one; the fixture is made by hand.) The
+// text holds a line break, so both counts of the root were raised.
 TEST(RopeReplay, InPlaceFailureOnTheWayDownLeavesTheCountsAsTheyWere) {
   const auto piece = [](char c) { return leaf(std::string(600, c)); };
   NodeRef broken = makeBinaryWithCounts(600, 0, piece('a'), T(piece('x'), piece('y'), piece('z')));
   NodeRef middle = makeBinaryWithCounts(2400, 0, std::move(broken), piece('c'));
   LineRope rope(makeBinaryWithCounts(3000, 0, std::move(middle), piece('d')));
-  const Text x = text("xy");
+  const Text x = text("x\n");
   try {
     insertInPlace(rope, x, lineBreaksOf(x), 2700);  // left at the root, then right
     ADD_FAILURE() << "no failure raised";

@@ -1,7 +1,8 @@
 // Small builders for hand-made trees and insertions in the rope tests.
 #pragma once
 
-#include <cassert>
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -57,8 +58,7 @@ inline HeldResult resultAtRoot(const LineRope& rope, std::int32_t position, cons
   InsertResult r = insertIntoLeaf(at, landing.position, ins);
   DescentStep* up = landing.top;
   const bool settled = rope_detail::rebuildPath(path.begin(), up, ins, r);
-  assert(!settled);  // nothing is changed in place
-  (void)settled;
+  EXPECT_FALSE(settled) << "nothing is changed in place";
   return held(r);
 }
 
