@@ -24,7 +24,19 @@ TEST(TextJoin, ListOfRuns) {
                 .view(),
             "helloX world");
   EXPECT_EQ(joinTextList({TextRun::slice(piece, 6, 5)}).view(), "world");
-  EXPECT_THROW((void)joinTextList({TextRun::slice(piece, 6, 6), TextRun::whole(x)}), Failure);
+  // A run that ends past its text, or starts before it, is refused before anything is read.
+  struct Outside {
+    std::int32_t start, length;
+  };
+  for (const Outside run : {Outside{6, 6}, Outside{-1, 2}, Outside{11, 1}}) {
+    SCOPED_TRACE(testing::Message() << "run at " << run.start << " of " << run.length);
+    try {
+      (void)joinTextList({TextRun::slice(piece, run.start, run.length), TextRun::whole(x)});
+      ADD_FAILURE() << "no failure raised";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.kind(), FailureKind::Subscript);
+    }
+  }
 }
 
 TEST(TextJoin, ResultOf2To31CharactersFailsWithSizeBeforeAllocating) {
@@ -43,9 +55,12 @@ TEST(TextJoin, ResultOf2To31CharactersFailsWithSizeBeforeAllocating) {
       EXPECT_EQ(failure.kind(), FailureKind::Size);
     }
   }
-  // One character less than 2^31 in all is allowed (and would be allocated), so only the
-  // boundary itself is checked here.
+  // One character less than 2^31 in all is allowed (and would be allocated): the length rule is
+  // checked at its boundary on both sides without allocating.
   EXPECT_EQ(joinTexts(big, Text()).rep(), &huge);
+  constexpr std::int64_t Max = std::numeric_limits<std::int32_t>::max();
+  EXPECT_EQ(text_join_detail::joinedLength(Max), Max);
+  EXPECT_THROW((void)text_join_detail::joinedLength(Max + 1), Failure);
 }
 
 TEST(TextSharing, CopiesShareStorageAndTheLastOwnerFrees) {

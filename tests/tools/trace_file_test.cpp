@@ -66,18 +66,21 @@ std::vector<Expected> contentsOf(const FileTrace& trace) {
   return out;
 }
 
-// Two transactions; positions outside the text and at both ends of the 32-bit range are kept.
+// Two transactions; positions outside the text and at both ends of the 32-bit range are kept,
+// deleted counts at both ends of their range are read and dropped, and every ASCII byte (DEL
+// and NUL among them) is a character.
 const char SmallTrace[] = R"({"startContent": "", "endContent": "ignored",
   "txns": [
     {"time": "2021-01-01T00:00:00Z", "patches": [[0, 0, "ab"], [1, 0, ""], [2, 5, "line\r\nnext\n"]]},
     {"patches": []},
-    {"patches": [[-3, 0, "x"], [2147483647, 0, "\t"], [-2147483648, 1, "\u0000z"], [999, 0, "a\"b\\"]]}
+    {"patches": [[-3, 0, "x"], [2147483647, 0, "\t"], [-2147483648, 1, "\u0000z"], [999, 0, "a\"b\\"],
+                 [4, -9223372036854775808, "\u007f"], [5, 18446744073709551615, "~"]]}
   ]})";
 
 const std::vector<Expected> SmallTracePatches = {
     {0, "ab"},          {1, ""},         {2, "line\r\nnext\n"},
     {-3, "x"},          {2147483647, "\t"}, {-2147483648, std::string("\0z", 2)},
-    {999, "a\"b\\"}};
+    {999, "a\"b\\"},    {4, "\x7f"},      {5, "~"}};
 
 TEST_F(TraceFileTest, ReadsPlainGzipAndMultiMemberFilesExactly) {
   const std::string json = SmallTrace;
@@ -184,6 +187,14 @@ TEST_F(TraceFileTest, RefusesEachFaultOnOneLineNamingFileAndPatch) {
        "patch 2: position 10000000000.0 does not fit 32 bits"},
       {"deleted-not-integer", patches(R"([0, "1", "a"])"),
        "patch 2: deleted count \"1\" is not an integer"},
+      {"deleted-fraction", patches(R"([0, 1.5, "a"])"),
+       "patch 2: deleted count 1.5 is not an integer"},
+      {"deleted-exponent", patches(R"([0, 1e20, "a"])"),
+       "patch 2: deleted count 1e+20 is not an integer"},
+      {"deleted-above-64-bits", patches(R"([0, 18446744073709551616, "a"])"),
+       "patch 2: deleted count 1.8446744073709552e+19 is not an integer"},
+      {"deleted-below-64-bits", patches(R"([0, -9223372036854775809, "a"])"),
+       "patch 2: deleted count -9.223372036854776e+18 is not an integer"},
       {"text-not-string", patches("[0, 0, 5]"), "patch 2: text 5 is not a string"},
       {"text-outside-ascii", patches(R"([0, 0, "caf\u00e9"])"),
        "patch 2: text holds byte 0xC3 at offset 3, outside ASCII"},
