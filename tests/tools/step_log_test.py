@@ -2,6 +2,8 @@
 run as a port's author would, against the real files, with stand-in ports that go wrong on
 purpose."""
 
+import gzip
+import hashlib
 import json
 import os
 import runpy
@@ -117,8 +119,10 @@ class StepLog(Scratch):
                          {k: gap[k] for k in ("cursor", "lineCount")})
         self.assertEqual((last["gap"]["pieces_before_gap"], last["gap"]["pieces_after_gap"]),
                          (gap["pieces_before_gap"], gap["pieces_after_gap"]))
-        self.assertEqual((last["rope"]["root_leftChars"], last["rope"]["characters"]),
-                         (rope["root_leftChars"], self.stats["final_length"]))
+        self.assertEqual((last["rope"]["root_leftChars"], last["rope"]["root_leftLineBreaks"],
+                          last["rope"]["characters"]),
+                         (rope["root_leftChars"], rope["root_leftLineBreaks"],
+                          self.stats["final_length"]))
         self.assertEqual(last["digests"], {"text_sha256": self.stats["text_sha256"],
                                            "pieces_sha256": gap["pieces_sha256"],
                                            "leaves_sha256": rope["leaves_sha256"]})
@@ -158,6 +162,19 @@ class StepLog(Scratch):
         self.assertEqual(to_output.returncode, 0, to_output.stderr)
         with open(in_place, encoding="utf-8") as f:
             self.assertEqual(to_output.stdout, f.read())  # the log alone, no report after it
+        # The fingerprints on every 997th patch line and on no other, each of the text as it
+        # stands after that patch.
+        lines = read_log(in_place)[1:]
+        digested = [line["patch"] for line in lines if "digests" in line]
+        self.assertEqual(digested, list(range(996, len(lines), 997)))
+        with gzip.open(DATA_FILE, "rt", encoding="ascii") as f:
+            patches = [patch for txn in json.load(f)["txns"] for patch in txn["patches"]]
+        text = ""
+        for position, _, inserted in patches[:997 * 3]:
+            position = max(0, min(position, len(text)))
+            text = text[:position] + inserted + text[position:]
+        self.assertEqual(lines[997 * 3 - 1]["digests"]["text_sha256"],
+                         hashlib.sha256(text.encode("ascii")).hexdigest())
 
 
 class Refusals(Scratch):
