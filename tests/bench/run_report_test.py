@@ -2,7 +2,8 @@
 files it writes itself, every benchmark of replay_bench appears for every trace with figures that
 agree with each other, the generated worst cases have a growth exponent for every benchmark, and
 a trace the peers cannot replay or a missing one is reported as such, and a trace without
-insertions leaves a gap in the charts; replay_bench --generate refuses what it cannot generate."""
+insertions leaves a gap in the charts; every figure comes from replay_bench's wall-clock
+aggregates; replay_bench --generate refuses what it cannot generate."""
 
 import gzip
 import json
@@ -15,7 +16,8 @@ import xml.etree.ElementTree as ElementTree
 
 RUN_REPORT, REPLAY_BENCH = sys.argv.pop(1), sys.argv.pop(1)
 sys.path.insert(0, os.path.dirname(RUN_REPORT))
-import report_charts  # noqa: E402  (beside run_report.py)
+import bench_runs  # noqa: E402  (beside run_report.py)
+import report_charts  # noqa: E402
 
 SVG = "{http://www.w3.org/2000/svg}"
 QUICK = ["--no-build", "--bench", REPLAY_BENCH, "--repetitions", "2", "--min-time", "0.001"]
@@ -77,9 +79,14 @@ class AcrossTraces(unittest.TestCase):
                 fastest = results[trace["fastest_peer"]]
                 self.assertNotEqual(fastest["kind"], "structure")
                 self.assertEqual(fastest["ratio_to_fastest_peer"], 1.0)
+                baseline = results["std::string"]
                 for r in results.values():
                     self.assertAlmostEqual(r["ns_per_insertion"],
                                            r["median_ms"] * 1e6 / trace["insertions"])
+                    self.assertAlmostEqual(r["ratio_to_string"],
+                                           r["median_ms"] / baseline["median_ms"])
+                    self.assertAlmostEqual(r["ratio_to_fastest_peer"],
+                                           r["median_ms"] / fastest["median_ms"])
                     if r["kind"] != "structure":
                         self.assertGreaterEqual(r["median_ms"], fastest["median_ms"])
                 self.assertIn(trace["trace"], self.result.stdout)
@@ -110,12 +117,35 @@ class AcrossTraces(unittest.TestCase):
                     # Two sizes that double: the slope is the log2 of the ratio of the times.
                     first, second = r["median_ms"]
                     self.assertAlmostEqual(2 ** r["exponent"], second / first)
+                    self.assertAlmostEqual(r["ns_per_insertion_at_largest"], second * 1e6 / 8)
 
     def test_charts_are_svg(self):
         for name in ("traces.svg", "worst_cases.svg"):
             with self.subTest(chart=name):
                 root = ElementTree.parse(os.path.join(self.out, name)).getroot()
                 self.assertEqual(root.tag, "{http://www.w3.org/2000/svg}svg")
+
+
+class BenchmarkFigures(unittest.TestCase):
+    def test_each_figure_is_read_off_the_wall_clock_aggregates(self):
+        # A stand-in replay_bench whose CPU times differ from its wall-clock times, in two units.
+        def aggregate(name, kind, real, cpu, unit):
+            return {"name": f"{name}_{kind}", "run_name": name, "aggregate_name": kind,
+                    "real_time": real, "cpu_time": cpu, "time_unit": unit}
+        canned = {"context": {"trace": "builtin"}, "benchmarks": [
+            aggregate("BM_GapBufferReplay", "median", 2.0, 9.0, "ms"),
+            aggregate("BM_GapBufferReplay", "cv", 0.05, 0.5, "ms"),
+            aggregate("BM_StringReplay", "median", 1500.0, 7000.0, "us"),
+            aggregate("BM_StringReplay", "cv", 0.02, 0.2, "us")]}
+        with tempfile.TemporaryDirectory() as tmp:
+            fake = os.path.join(tmp, "replay_bench")
+            with open(fake, "w") as f:
+                f.write(f"#!{sys.executable}\nprint({json.dumps(json.dumps(canned))})\n")
+            os.chmod(fake, 0o755)
+            results, skipped, context = bench_runs.run_benchmarks(2, [], bench=fake, show=False)
+        self.assertEqual((skipped, context), ({}, {"trace": "builtin"}))
+        self.assertEqual({name: (r["ms"], r["cv"]) for name, r in results.items()},
+                         {"BM_GapBufferReplay": (2.0, 0.05), "BM_StringReplay": (1.5, 0.02)})
 
 
 class Charts(unittest.TestCase):
