@@ -16,7 +16,8 @@ import xml.etree.ElementTree as ElementTree
 
 RUN_REPORT, REPLAY_BENCH = sys.argv.pop(1), sys.argv.pop(1)
 sys.path.insert(0, os.path.dirname(RUN_REPORT))
-import bench_runs  # noqa: E402  (beside run_report.py)
+import across_traces  # noqa: E402  (beside run_report.py)
+import bench_runs  # noqa: E402
 import report_charts  # noqa: E402
 
 SVG = "{http://www.w3.org/2000/svg}"
@@ -132,20 +133,30 @@ class BenchmarkFigures(unittest.TestCase):
         def aggregate(name, kind, real, cpu, unit):
             return {"name": f"{name}_{kind}", "run_name": name, "aggregate_name": kind,
                     "real_time": real, "cpu_time": cpu, "time_unit": unit}
-        canned = {"context": {"trace": "builtin"}, "benchmarks": [
+        context = {"trace": "builtin", "patches": "5", "insertions": "4", "final_length": "9"}
+        canned = {"context": context, "benchmarks": [
             aggregate("BM_GapBufferReplay", "median", 2.0, 9.0, "ms"),
             aggregate("BM_GapBufferReplay", "cv", 0.05, 0.5, "ms"),
             aggregate("BM_StringReplay", "median", 1500.0, 7000.0, "us"),
-            aggregate("BM_StringReplay", "cv", 0.02, 0.2, "us")]}
+            aggregate("BM_StringReplay", "cv", 0.02, 0.2, "us"),
+            aggregate("BM_CropeReplay", "median", 1e6, 1e6, "ns"),
+            aggregate("BM_CropeReplay", "cv", 0.01, 0.01, "ns")]}
         with tempfile.TemporaryDirectory() as tmp:
             fake = os.path.join(tmp, "replay_bench")
             with open(fake, "w") as f:
                 f.write(f"#!{sys.executable}\nprint({json.dumps(json.dumps(canned))})\n")
             os.chmod(fake, 0o755)
             results, skipped, context = bench_runs.run_benchmarks(2, [], bench=fake, show=False)
-        self.assertEqual((skipped, context), ({}, {"trace": "builtin"}))
+        self.assertEqual((skipped, context), ({}, canned["context"]))
         self.assertEqual({name: (r["ms"], r["cv"]) for name, r in results.items()},
-                         {"BM_GapBufferReplay": (2.0, 0.05), "BM_StringReplay": (1.5, 0.02)})
+                         {"BM_GapBufferReplay": (2.0, 0.05), "BM_StringReplay": (1.5, 0.02),
+                          "BM_CropeReplay": (1.0, 0.01)})
+        # A peer faster than std::string: the two ratios part.
+        entry = across_traces.trace_entry(results, skipped, context, [])
+        self.assertEqual(entry["fastest_peer"], "__gnu_cxx::crope")
+        gap = entry["results"]["GapBuffer"]
+        self.assertEqual((gap["ns_per_insertion"], gap["ratio_to_string"],
+                          gap["ratio_to_fastest_peer"]), (2e6 / 4, 2.0 / 1.5, 2.0))
 
 
 class Charts(unittest.TestCase):
