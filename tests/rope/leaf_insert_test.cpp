@@ -61,6 +61,13 @@ std::vector<std::pair<Text, LineBreaks>> pieces(const NodeRef& node) {
 
 std::string repeat(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
 
+// "a\n", `times` times.
+std::string alternating(int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += "a\n";
+  return text;
+}
+
 std::vector<std::int32_t> entries(const LineBreaks& b) {
   return {b.entries().begin(), b.entries().end()};
 }
@@ -105,6 +112,14 @@ TEST(LeafInsert, CasesInTheirOrder) {
        Split, "pair(1200/0, 305/0)"},
       {"M3 when the part before has too many entries", repeat('\n', 200), 150, "x", M3, Split,
        "pair(150/150, 51/50)"},
+      // Leaves of "a\n" again and again: the cut's character offset p is twice its entry count b,
+      // so an array shifted by the one where the other belongs shows.
+      {"M2 with entries on both sides and in the text", alternating(150), 200, "x\n", M2, Split,
+       "pair(202/101, 100/50)"},
+      {"M3 with entries on both sides", alternating(300), 500, "x", M3, Split,
+       "pair(500/250, 101/50)"},
+      {"M4 with entries on both sides", alternating(300), 300, "x", M4, Split,
+       "T(leaf(300/150), leaf(1/0), leaf(300/150))"},
       {"M4 when neither side takes it", repeat('a', 1000) + repeat('b', 1000), 1000,
        repeat('s', 30), M4, Split, "T(leaf(1000/0), leaf(30/0), leaf(1000/0))"},
       {"M4 for a text over 1024 characters", "ab\ncd", 2, repeat('s', 1100) + "\n", M4, Split,
