@@ -1,6 +1,7 @@
 // The blocks a thread keeps on its free lists go back to the heap when the thread ends: a
 // structure built on one thread and dropped on a worker that then ends leaves the heap as it
-// was before the structure was built.
+// was before the structure was built. So a replay made and dropped on a worker leaves it so too,
+// unless a block was never given back.
 
 #include <gtest/gtest.h>
 #include <malloc.h>
@@ -8,10 +9,14 @@
 #include <cstddef>
 #include <string>
 #include <thread>
+#include <type_traits>
+#include <utility>
 
 #include "common/line_breaks_of.h"
 #include "gap/gap_buffer.h"
 #include "gap/gap_insert.h"
+#include "rope/line_rope.h"
+#include "trace/replay_loop.h"
 
 namespace {
 
@@ -37,6 +42,39 @@ TEST(KeptBlocks, BlocksFreedOnAThreadThatEndsGoBackToTheHeap) {
   // The worker kept every cell on its free lists; once it has ended, they are the heap's again.
   EXPECT_LT(heapBytesInUse() - before, built / 100)
       << "of " << built << " bytes built and freed on the worker";
+}
+
+// Every block a replay of the trace allocates is given back once the structure is dropped: the
+// worker that made both ends with nothing in use, whichever structure it replayed and whether
+// its blocks went to its free lists or straight to the heap.
+template <class Structure>
+void expectReplayLeavesNothing(const char* name) {
+  SCOPED_TRACE(name);
+  // The first thread of a process leaves a little of the heap's own in use; only what the
+  // replay leaves is measured.
+  std::thread([] {}).join();
+  const std::size_t before = heapBytesInUse();
+  std::size_t built = 0;
+  std::thread([&] {
+    Structure structure;
+    replayEditTrace(structure, [](Structure&& current, std::int32_t position, const Text& text,
+                                  const LineBreaks& textBreaks) {
+      if constexpr (std::is_same_v<Structure, GapBuffer>)
+        return insert(std::move(current), position, text, textBreaks);
+      else
+        return insert(std::move(current), text, textBreaks, position);
+    });
+    built = heapBytesInUse() - before;
+    structure = Structure();
+  }).join();
+  // A sanitizer's heap reports no figures.
+  if (built < 100'000) GTEST_SKIP() << "the heap reports " << built << " bytes in use";
+  EXPECT_EQ(heapBytesInUse(), before) << "after " << built << " bytes in use";
+}
+
+TEST(KeptBlocks, AReplayMadeAndDroppedOnAThreadThatEndsGivesEveryBlockBack) {
+  expectReplayLeavesNothing<GapBuffer>("gap buffer");
+  expectReplayLeavesNothing<LineRope>("line rope");
 }
 
 }  // namespace
