@@ -9,13 +9,11 @@
 #include <cstddef>
 #include <string>
 #include <thread>
-#include <type_traits>
-#include <utility>
 
 #include "common/line_breaks_of.h"
 #include "gap/gap_buffer.h"
 #include "gap/gap_insert.h"
-#include "rope/line_rope.h"
+#include "tests/reliability/structure_adapters.h"
 #include "trace/replay_loop.h"
 
 namespace {
@@ -47,25 +45,19 @@ TEST(KeptBlocks, BlocksFreedOnAThreadThatEndsGoBackToTheHeap) {
 // Every block a replay of the trace allocates is given back once the structure is dropped: the
 // worker that made both ends with nothing in use, whichever structure it replayed and whether
 // its blocks went to its free lists or straight to the heap.
-template <class Structure>
-void expectReplayLeavesNothing(const char* name) {
-  SCOPED_TRACE(name);
+template <class Adapter>
+void expectReplayLeavesNothing() {
+  SCOPED_TRACE(Adapter::Name);
   // The first thread of a process leaves a little of the heap's own in use; only what the
   // replay leaves is measured.
   std::thread([] {}).join();
   const std::size_t before = heapBytesInUse();
   std::size_t built = 0;
   std::thread([&] {
-    Structure structure;
-    replayEditTrace(structure, [](Structure&& current, std::int32_t position, const Text& text,
-                                  const LineBreaks& textBreaks) {
-      if constexpr (std::is_same_v<Structure, GapBuffer>)
-        return insert(std::move(current), position, text, textBreaks);
-      else
-        return insert(std::move(current), text, textBreaks, position);
-    });
+    typename Adapter::Structure structure = Adapter::empty();
+    replayEditTrace(structure, Adapter::insert);
     built = heapBytesInUse() - before;
-    structure = Structure();
+    structure = Adapter::empty();
   }).join();
   // A sanitizer's heap reports no figures.
   if (built < 100'000) GTEST_SKIP() << "the heap reports " << built << " bytes in use";
@@ -73,8 +65,8 @@ void expectReplayLeavesNothing(const char* name) {
 }
 
 TEST(KeptBlocks, AReplayMadeAndDroppedOnAThreadThatEndsGivesEveryBlockBack) {
-  expectReplayLeavesNothing<GapBuffer>("gap buffer");
-  expectReplayLeavesNothing<LineRope>("line rope");
+  expectReplayLeavesNothing<GapAdapter>();
+  expectReplayLeavesNothing<RopeAdapter>();
 }
 
 }  // namespace
