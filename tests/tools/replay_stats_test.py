@@ -12,6 +12,8 @@ import sys
 import tempfile
 import unittest
 
+from plain_replay import plain_replay, recorded_patches
+
 REPLAY_STATS, DATA_FILE = sys.argv.pop(1), sys.argv.pop(1)
 # "sanitized" when replay_stats is built with the sanitizers, which cannot start with their
 # address space limited.
@@ -20,15 +22,6 @@ SANITIZED = len(sys.argv) > 1 and sys.argv.pop(1) == "sanitized"
 
 def run(*args):
     return subprocess.run([REPLAY_STATS, *args], capture_output=True, text=True)
-
-
-def plain_replay(patches):
-    text = ""
-    for position, text_inserted in patches:
-        if text_inserted:
-            position = max(0, min(position, len(text)))
-            text = text[:position] + text_inserted + text[position:]
-    return text
 
 
 class BuiltinTrace(unittest.TestCase):
@@ -72,10 +65,7 @@ class BuiltinTrace(unittest.TestCase):
         self.assertEqual(rope["joins"], {"after_left": 33, "after_right": 21})
 
     def test_text_fingerprint_matches_an_independent_replay(self):
-        with gzip.open(DATA_FILE, "rt", encoding="ascii") as f:
-            doc = json.load(f)
-        patches = [(p[0], p[2]) for txn in doc["txns"] for p in txn["patches"]]
-        text = plain_replay(patches)
+        text = plain_replay(recorded_patches(DATA_FILE))
         self.assertEqual(self.stats["text_sha256"], hashlib.sha256(text.encode()).hexdigest())
         for digest in (self.stats["gap"]["pieces_sha256"], self.stats["rope"]["leaves_sha256"]):
             self.assertRegex(digest, "^[0-9a-f]{64}$")

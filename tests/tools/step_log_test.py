@@ -2,7 +2,6 @@
 run as a port's author would, against the real files, with stand-in ports that go wrong on
 purpose."""
 
-import gzip
 import hashlib
 import json
 import os
@@ -13,6 +12,8 @@ import tempfile
 import types
 import unittest
 from unittest import mock
+
+from plain_replay import plain_replay, recorded_patches
 
 REPLAY_STATS, DATA_FILE, FIRST_DIVERGENCE, CHECK_PORT = (sys.argv.pop(1) for _ in range(4))
 TRACES = os.path.join(os.path.dirname(DATA_FILE), "traces")
@@ -167,12 +168,7 @@ class StepLog(Scratch):
         lines = read_log(in_place)[1:]
         digested = [line["patch"] for line in lines if "digests" in line]
         self.assertEqual(digested, list(range(996, len(lines), 997)))
-        with gzip.open(DATA_FILE, "rt", encoding="ascii") as f:
-            patches = [patch for txn in json.load(f)["txns"] for patch in txn["patches"]]
-        text = ""
-        for position, _, inserted in patches[:997 * 3]:
-            position = max(0, min(position, len(text)))
-            text = text[:position] + inserted + text[position:]
+        text = plain_replay(recorded_patches(DATA_FILE)[:997 * 3])
         self.assertEqual(lines[997 * 3 - 1]["digests"]["text_sha256"],
                          hashlib.sha256(text.encode("ascii")).hexdigest())
 
