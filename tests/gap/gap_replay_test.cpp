@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
@@ -191,6 +192,93 @@ TEST_F(GapFullReplay, InPlaceReplayEndsWithTheSameBuffer) {
     ASSERT_EQ(entriesOf(inPlace[i].breaks), entriesOf(persistent[i].breaks)) << "piece " << i;
   }
   EXPECT_EQ(piecesBeforeGap(buffer), piecesBeforeGap(*final_));
+}
+
+// The cells of one side's lists, element for element: the text's cell and the array's.
+struct PieceCells {
+  const void* text;
+  const void* breaks;
+  bool operator==(const PieceCells&) const = default;
+};
+
+// Every piece's cells, by the storage of its text (each piece's text is its own).
+std::map<const TextRep*, PieceCells> cellsByText(const GapBuffer& buffer) {
+  std::map<const TextRep*, PieceCells> cells;
+  const auto add = [&cells](ListView<Text> texts, ListView<LineBreaks> breaks) {
+    for (; !texts.empty(); texts = texts.rest(), breaks = breaks.rest())
+      cells[texts.first().rep()] = {texts.cell(), breaks.cell()};
+  };
+  add(buffer.leftTexts.view(), buffer.leftBreaks.view());
+  add(buffer.rightTexts.view(), buffer.rightBreaks.view());
+  return cells;
+}
+
+using TextList = PersistentList<Text>;
+using BreaksList = PersistentList<LineBreaks>;
+
+PieceCells firstCells(const TextList& texts, const BreaksList& breaks) {
+  return {texts.view().cell(), breaks.view().cell()};
+}
+
+// The programs' replay changes the buffer where it stands, and the cells show it: building
+// beside the buffer makes the same pieces, so nothing else tells the two apart. A piece that an
+// insertion leaves as it was stays in its cells, whether it stayed on its side or passed the
+// gap; where the text joins the piece next to the gap, or that piece is cut into one piece with
+// the text, the new piece takes the old one's cells; and a text put behind that piece takes its
+// cells, the piece going in front of it in new ones.
+TEST(GapReplay, InPlaceInsertionsKeepTheCellsTheyReuse) {
+  struct Replacing {
+    GapPath path;
+    bool leftSide;  // the side of the piece replaced
+    bool behind;    // the text goes behind the piece, into its cells, and the piece in front
+  };
+  constexpr Replacing Paths[] = {
+      {GapPath::GapJoin, true, false},       {GapPath::LeftCutOne, true, false},
+      {GapPath::LeftStartJoin, true, false}, {GapPath::RightCutOne, false, false},
+      {GapPath::RightEndJoin, false, false}, {GapPath::LeftStartNew, true, true},
+      {GapPath::RightEndNew, false, true},
+  };
+  constexpr GapPath Passes[] = {GapPath::RightPassJoin, GapPath::RightPassPush,
+                                GapPath::LeftPassJoin, GapPath::LeftPassPush};
+  GapBuffer buffer = emptyGapBuffer();
+  std::int64_t insertions = 0, replacing = 0;
+  std::string firstFault;
+  const auto fault = [&](const std::string& what) {
+    if (firstFault.empty()) firstFault = "insertion " + std::to_string(insertions) + ": " + what;
+  };
+  for (const TracePatch& patch : EditTrace) {
+    const Text text = patch.text();
+    if (text.empty()) continue;
+    const std::map<const TextRep*, PieceCells> before = cellsByText(buffer);
+    const PieceCells oldFirst[2] = {firstCells(buffer.rightTexts, buffer.rightBreaks),
+                                    firstCells(buffer.leftTexts, buffer.leftBreaks)};
+    GapCounters counters;
+    insertInPlace(buffer, patch.position, text, lineBreaksOf(text), CountingGapProbe{&counters});
+    const bool walked = std::ranges::any_of(Passes, [&](GapPath p) {
+      return counters.pathCount(p) > 0;
+    });
+    const TextRep* movedInFront = nullptr;  // the piece a text went behind
+    for (const Replacing& r : Paths) {
+      if (counters.pathCount(r.path) == 0) continue;
+      const TextList& texts = r.leftSide ? buffer.leftTexts : buffer.rightTexts;
+      const BreaksList& breaks = r.leftSide ? buffer.leftBreaks : buffer.rightBreaks;
+      if (r.behind) movedInFront = texts.first().rep();
+      if (walked) continue;  // the piece next to the gap is then one the walk brought
+      ++replacing;
+      const PieceCells now = r.behind ? PieceCells{texts.view().rest().cell(),
+                                                   breaks.view().rest().cell()}
+                                      : firstCells(texts, breaks);
+      if (!(now == oldFirst[r.leftSide]))
+        fault(std::string(gapPathName(r.path)) + " did not reuse the replaced piece's cells");
+    }
+    for (const auto& [rep, cells] : cellsByText(buffer))
+      if (auto old = before.find(rep);
+          rep != movedInFront && old != before.end() && !(old->second == cells))
+        fault("a piece it left as it was went into new cells");
+    ++insertions;
+  }
+  EXPECT_EQ(firstFault, "");
+  EXPECT_GT(replacing, insertions / 2);
 }
 
 // Buffers kept along the replay still hold, entry for entry, what they held when they were

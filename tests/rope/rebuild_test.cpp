@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <numeric>
 #include <string>
@@ -48,8 +49,9 @@ NodeRef parentOf(Step step, const NodeRef& sibling, const PathNode& r) {
 
 // One row of `step`, from `r`, at a parent that is built new, or changed in place when the rope
 // alone holds it (`owned`); the result the level hands up, the row taken counted in `counters`.
+// `keptParent`, where given, says whether the result is the parent itself, changed in place.
 HeldResult rebuildAt(Step step, const NodeRef& sibling, InsertOutcome outcome, NodeRef child,
-                     bool owned, RopeCounters& counters) {
+                     bool owned, RopeCounters& counters, bool* keptParent = nullptr) {
   InsertResult r{outcome, std::move(child)};
   if (step == Step::Root) {
     RebuildRow row;
@@ -75,6 +77,7 @@ HeldResult rebuildAt(Step step, const NodeRef& sibling, InsertOutcome outcome, N
     rebuildAfterChild(at, ins, r);  // the table of the side `at` went
   at.dropReplaced();
   // A parent changed in place is the result, held by `parent`.
+  if (keptParent) *keptParent = r.node.isInPlace();
   if (r.node.isInPlace()) return {r.outcome, parent};
   return held(r);
 }
@@ -166,13 +169,25 @@ TEST(Rebuild, EveryRowOfEveryTable) {
   row("root Split, a permanent node", RebuildRow::RootSplitPermanent, Root, none, Split, U(leaf("a")), Split, R"(U("a"))");
   row("root SameShape", RebuildRow::RootSameShape, Root, none, SameShape, U(leaf("a")), SameShape, R"(U("a"))");
 
+  // The rows whose result is the path's node itself, with r as its child: where the rope alone
+  // holds that node, they change it in place.
+  constexpr RebuildRow KeepTheNode[] = {
+      RebuildRow::LeftSameShape,  RebuildRow::LeftSplitPermanent,  RebuildRow::LeftMerged,
+      RebuildRow::RightSameShape, RebuildRow::RightSplitPermanent, RebuildRow::RightMerged,
+      RebuildRow::UnaryKeep,      RebuildRow::UnarySplitPermanent};
+
   // Each row twice: at a parent that others hold too, and at one the rope alone holds, which the
   // row changes in place where it keeps it. The shape must be the same.
   for (const bool owned : {false, true}) {
     for (TableRow& r : rows) {
       SCOPED_TRACE(std::string(r.rule) + (owned ? ", in place" : ", built new"));
       RopeCounters counters;
-      const HeldResult got = rebuildAt(r.step, r.sibling, r.childOutcome, r.r, owned, counters);
+      bool keptParent = false;
+      const HeldResult got =
+          rebuildAt(r.step, r.sibling, r.childOutcome, r.r, owned, counters, &keptParent);
+      if (r.step != Step::Root) {
+        EXPECT_EQ(keptParent, owned && std::ranges::count(KeepTheNode, r.taken) == 1);
+      }
       EXPECT_EQ(counters.row(r.taken), 1) << rebuildRowName(r.taken);
       EXPECT_EQ(std::accumulate(counters.rows.begin(), counters.rows.end(), std::int64_t{0}), 1);
       EXPECT_EQ(got.outcome, r.expectedOutcome);

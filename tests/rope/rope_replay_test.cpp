@@ -2,6 +2,7 @@
 // and the first insertions step by step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,23 @@ std::vector<const TracePatch*> insertions() {
   for (const TracePatch& patch : EditTrace)
     if (patch.textRep().length > 0) all.push_back(&patch);
   return all;
+}
+
+// The nodes from the root down to the leaf a descent to `position` lands in, by the tie rule.
+std::vector<const RopeNode*> pathTo(const LineRope& rope, std::int32_t position) {
+  std::vector<const RopeNode*> path;
+  for (const RopeNode* at = rope.root().get();; ) {
+    path.push_back(at);
+    if (at->kind == NodeKind::Leaf) return path;
+    if (at->kind == NodeKind::Unary) {
+      at = asUnary(*at).child.get();
+      continue;
+    }
+    const BinaryNode& binary = asBinary(*at);
+    const bool right = !(position < binary.leftChars);
+    if (right) position -= binary.leftChars;
+    at = (right ? binary.right : binary.left).get();
+  }
 }
 
 }  // namespace
@@ -192,6 +210,38 @@ TEST(RopeReplay, InPlaceReplayEndsWithTheSameRope) {
   EXPECT_EQ(counters.joinsAfterLeft(), persistent.counters.joinsAfterLeft());
   EXPECT_EQ(counters.joinsAfterRight(), persistent.counters.joinsAfterRight());
   EXPECT_EQ(counters.mergedUnaryAtRoot(), persistent.counters.mergedUnaryAtRoot());
+}
+
+// The programs' replay changes the rope where it stands, and the nodes show it: building beside
+// the rope makes the same nodes, so nothing else tells the two apart. Where the text joins its
+// leaf and every level keeps its shape, the rope keeps every node of the path, the leaf
+// included, at its address.
+TEST(RopeReplay, InPlaceInsertionsKeepThePathTheyChange) {
+  constexpr LeafCase Joining[] = {LeafCase::S1, LeafCase::E1, LeafCase::M1};
+  constexpr RebuildRow Keeping[] = {RebuildRow::LeftSameShape, RebuildRow::RightSameShape,
+                                    RebuildRow::UnaryKeep, RebuildRow::RootSameShape};
+  LineRope rope;
+  std::int64_t step = 0, kept = 0;
+  std::string firstFault;
+  for (const TracePatch* patch : insertions()) {
+    const Text t = patch->text();
+    const std::vector<const RopeNode*> before = pathTo(rope, patch->position);
+    RopeCounters counters;
+    insertInPlace(rope, t, lineBreaksOf(t), patch->position, CountingRopeProbe{&counters});
+    std::int64_t rows = 0, keepingRows = 0;
+    for (std::size_t r = 0; r < RebuildRowCount; ++r) rows += counters.rows[r];
+    for (RebuildRow r : Keeping) keepingRows += counters.row(r);
+    const bool joined =
+        std::ranges::any_of(Joining, [&](LeafCase c) { return counters.leafCase(c) > 0; });
+    if (joined && rows == keepingRows) {
+      ++kept;
+      if (pathTo(rope, patch->position) != before && firstFault.empty())
+        firstFault = "insertion " + std::to_string(step) + " built a node it could keep";
+    }
+    ++step;
+  }
+  EXPECT_EQ(firstFault, "");
+  EXPECT_GT(kept, step / 2);
 }
 
 // An insertion in place changes nothing that anyone else holds: not the rope it was copied
