@@ -223,20 +223,25 @@ PieceCells firstCells(const TextList& texts, const BreaksList& breaks) {
 // The programs' replay changes the buffer where it stands, and the cells show it: building
 // beside the buffer makes the same pieces, so nothing else tells the two apart. A piece that an
 // insertion leaves as it was stays in its cells, whether it stayed on its side or passed the
-// gap; where the text joins the piece next to the gap, or that piece is cut into one piece with
-// the text, the new piece takes the old one's cells; and a text put behind that piece takes its
-// cells, the piece going in front of it in new ones.
+// gap. The piece next to the gap on S's side gives its cells to the piece that takes its place:
+// joined with the text, cut with it into one piece, or the part of a cut that stays on S's side
+// (behind the text where that goes in a piece of its own); and a text put behind it takes its
+// cells, S going in front of it in new ones.
 TEST(GapReplay, InPlaceInsertionsKeepTheCellsTheyReuse) {
   struct Replacing {
     GapPath path;
-    bool leftSide;  // the side of the piece replaced
-    bool behind;    // the text goes behind the piece, into its cells, and the piece in front
+    bool leftSide;  // S's side
+    bool second;    // S's cells now hold the second piece there, not the first
+    bool sMovesInFront;
   };
   constexpr Replacing Paths[] = {
-      {GapPath::GapJoin, true, false},       {GapPath::LeftCutOne, true, false},
-      {GapPath::LeftStartJoin, true, false}, {GapPath::RightCutOne, false, false},
-      {GapPath::RightEndJoin, false, false}, {GapPath::LeftStartNew, true, true},
-      {GapPath::RightEndNew, false, true},
+      {GapPath::GapJoin, true, false, false},        {GapPath::LeftStartJoin, true, false, false},
+      {GapPath::LeftCutOne, true, false, false},     {GapPath::LeftCutPrefix, true, false, false},
+      {GapPath::LeftCutSuffix, true, false, false},  {GapPath::LeftCutThree, true, true, false},
+      {GapPath::LeftStartNew, true, true, true},     {GapPath::RightEndJoin, false, false, false},
+      {GapPath::RightCutOne, false, false, false},   {GapPath::RightCutPrefix, false, false, false},
+      {GapPath::RightCutSuffix, false, false, false}, {GapPath::RightCutThree, false, false, false},
+      {GapPath::RightEndNew, false, true, true},
   };
   constexpr GapPath Passes[] = {GapPath::RightPassJoin, GapPath::RightPassPush,
                                 GapPath::LeftPassJoin, GapPath::LeftPassPush};
@@ -257,19 +262,19 @@ TEST(GapReplay, InPlaceInsertionsKeepTheCellsTheyReuse) {
     const bool walked = std::ranges::any_of(Passes, [&](GapPath p) {
       return counters.pathCount(p) > 0;
     });
-    const TextRep* movedInFront = nullptr;  // the piece a text went behind
+    const TextRep* movedInFront = nullptr;
     for (const Replacing& r : Paths) {
       if (counters.pathCount(r.path) == 0) continue;
       const TextList& texts = r.leftSide ? buffer.leftTexts : buffer.rightTexts;
       const BreaksList& breaks = r.leftSide ? buffer.leftBreaks : buffer.rightBreaks;
-      if (r.behind) movedInFront = texts.first().rep();
-      if (walked) continue;  // the piece next to the gap is then one the walk brought
+      if (r.sMovesInFront) movedInFront = texts.first().rep();
+      if (walked) continue;  // S is then a piece the walk brought to the gap
       ++replacing;
-      const PieceCells now = r.behind ? PieceCells{texts.view().rest().cell(),
+      const PieceCells now = r.second ? PieceCells{texts.view().rest().cell(),
                                                    breaks.view().rest().cell()}
                                       : firstCells(texts, breaks);
       if (!(now == oldFirst[r.leftSide]))
-        fault(std::string(gapPathName(r.path)) + " did not reuse the replaced piece's cells");
+        fault(std::string(gapPathName(r.path)) + " did not reuse the cells of S");
     }
     for (const auto& [rep, cells] : cellsByText(buffer))
       if (auto old = before.find(rep);
