@@ -45,7 +45,7 @@ std::vector<const TracePatch*> insertions() {
 // The nodes from the root down to the leaf a descent to `position` lands in, by the tie rule.
 std::vector<const RopeNode*> pathTo(const LineRope& rope, std::int32_t position) {
   std::vector<const RopeNode*> path;
-  for (const RopeNode* at = rope.root().get();; ) {
+  for (const RopeNode* at = rope.root().get();;) {
     path.push_back(at);
     if (at->kind == NodeKind::Leaf) return path;
     if (at->kind == NodeKind::Unary) {
