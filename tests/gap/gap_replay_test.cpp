@@ -213,8 +213,8 @@ std::map<const TextRep*, PieceCells> cellsByText(const GapBuffer& buffer) {
   return cells;
 }
 
-using TextList = PersistentList<Text>;
-using BreaksList = PersistentList<LineBreaks>;
+using gap_detail::BreaksList;
+using gap_detail::TextList;
 
 PieceCells firstCells(const TextList& texts, const BreaksList& breaks) {
   return {texts.view().cell(), breaks.view().cell()};
@@ -255,8 +255,8 @@ TEST(GapReplay, InPlaceInsertionsKeepTheCellsTheyReuse) {
     const Text text = patch.text();
     if (text.empty()) continue;
     const std::map<const TextRep*, PieceCells> before = cellsByText(buffer);
-    const PieceCells oldFirst[2] = {firstCells(buffer.rightTexts, buffer.rightBreaks),
-                                    firstCells(buffer.leftTexts, buffer.leftBreaks)};
+    const PieceCells leftFirst = firstCells(buffer.leftTexts, buffer.leftBreaks);
+    const PieceCells rightFirst = firstCells(buffer.rightTexts, buffer.rightBreaks);
     GapCounters counters;
     insertInPlace(buffer, patch.position, text, lineBreaksOf(text), CountingGapProbe{&counters});
     const bool walked = std::ranges::any_of(Passes, [&](GapPath p) {
@@ -273,7 +273,7 @@ TEST(GapReplay, InPlaceInsertionsKeepTheCellsTheyReuse) {
       const PieceCells now = r.second ? PieceCells{texts.view().rest().cell(),
                                                    breaks.view().rest().cell()}
                                       : firstCells(texts, breaks);
-      if (!(now == oldFirst[r.leftSide]))
+      if (!(now == (r.leftSide ? leftFirst : rightFirst)))
         fault(std::string(gapPathName(r.path)) + " did not reuse the cells of S");
     }
     for (const auto& [rep, cells] : cellsByText(buffer))

@@ -42,21 +42,19 @@ std::vector<const TracePatch*> insertions() {
   return all;
 }
 
-// The nodes from the root down to the leaf a descent to `position` lands in, by the tie rule.
+// The nodes from the root down to the leaf that the insertion's own descent lands in for
+// `position`, taken as for a rope others share, so that it writes no count.
 std::vector<const RopeNode*> pathTo(const LineRope& rope, std::int32_t position) {
-  std::vector<const RopeNode*> path;
-  for (const RopeNode* at = rope.root().get();;) {
-    path.push_back(at);
-    if (at->kind == NodeKind::Leaf) return path;
-    if (at->kind == NodeKind::Unary) {
-      at = asUnary(*at).child.get();
-      continue;
-    }
-    const BinaryNode& binary = asBinary(*at);
-    const bool right = !(position < binary.leftChars);
-    if (right) position -= binary.leftChars;
-    at = (right ? binary.right : binary.left).get();
-  }
+  const Text none;
+  const LineBreaks noBreaks;
+  DescentPath path;
+  const rope_detail::Landing landing = rope_detail::descend(
+      const_cast<RopeNode&>(*rope.root()), position, path, false, {none, noBreaks, 0, 0});
+  std::vector<const RopeNode*> nodes;
+  for (const DescentStep* step = path.begin(); step != landing.top; ++step)
+    nodes.push_back(&step->node());
+  nodes.push_back(landing.leaf);
+  return nodes;
 }
 
 }  // namespace
