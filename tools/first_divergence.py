@@ -79,6 +79,10 @@ def open_text(path):
         raise FormatError(f"{path}: cannot read: {error.strerror}") from None
 
 
+# What `Lines.next` returns at the end of the file: not None, which a line `null` reads as.
+END = object()
+
+
 class Lines:
     """The JSON values of a file's lines, read one at a time."""
 
@@ -88,13 +92,13 @@ class Lines:
         self.number = 0
 
     def next(self):
-        """The next line's value, or None at the end of the file."""
+        """The next line's value, or END at the end of the file."""
         try:
             line = self.file.readline()
         except (OSError, UnicodeDecodeError) as error:
             raise FormatError(f"{self.path}: cannot read line {self.number + 1}: {error}") from None
         if not line:
-            return None
+            return END
         self.number += 1
         try:
             return json.loads(line)
@@ -148,12 +152,12 @@ def describe_patch(line):
 
 def first_difference(lines_a, lines_b):
     """The first patch lines where two logs, read past their headers, differ: (index, a, b), with
-    a or b None where that log has ended first; None when they agree. Each `Lines` counts the
+    a or b END where that log has ended first; None when they agree. Each `Lines` counts the
     lines read from its file."""
     index = 0
     while True:
         a, b = lines_a.next(), lines_b.next()
-        if a is None and b is None:
+        if a is END and b is END:
             return None
         if not same_value(a, b):
             return index, a, b
@@ -170,8 +174,8 @@ def compare_steps(first_a, first_b, lines_a, lines_b, names):
     if difference is None:
         return 0, [f"the two logs agree ({lines_a.number - 1} patch lines)"]
     index, a, b = difference
-    if a is None or b is None:
-        ended, longer, line = (names[0], names[1], b) if a is None else (names[1], names[0], a)
+    if a is END or b is END:
+        ended, longer, line = (names[0], names[1], b) if a is END else (names[1], names[0], a)
         return 1, [f"{ended} ends after {index} patch lines; {longer} goes on with "
                    f"{describe_patch(line)}"]
     keys = differing_keys(a, b)
@@ -188,7 +192,7 @@ def open_pair(path_a, path_b):
     lines_a, lines_b = Lines(path_a), Lines(path_b)
     first_a, first_b = lines_a.next(), lines_b.next()
     for path, first in ((path_a, first_a), (path_b, first_b)):
-        if first is None:
+        if first is END:
             raise FormatError(f"{path}: empty")
     kinds = kind_of(path_a, first_a), kind_of(path_b, first_b)
     if kinds[0] != kinds[1]:
@@ -202,7 +206,7 @@ def first_divergence(path_a, path_b):
     names = (path_a, path_b)
     if kind == "stats":
         for lines in (lines_a, lines_b):
-            if lines.next() is not None:
+            if lines.next() is not END:
                 raise FormatError(f"{lines.path}: more than one JSON object")
         return compare_stats(first_a, first_b, names)
     return compare_steps(first_a, first_b, lines_a, lines_b, names)

@@ -270,6 +270,10 @@ class FirstDivergence(Scratch):
         result = self.compare(self.write("shorter", shorter), self.scratch_log.name)
         self.assertEqual(result.returncode, 1)
         self.assertIn(f"ends after {len(self.lines) - 2} patch lines", result.stdout)
+        # A line `null` is a value the other log lacks, not the end of its file.
+        result = self.compare(self.scratch_log.name, self.write("null", self.lines + ["null"]))
+        self.assertEqual(result.returncode, 1)
+        self.assertIn(f"ends after {len(self.lines) - 1} patch lines", result.stdout)
 
     def test_two_stats_objects_name_the_keys_that_differ(self):
         ours = stats()
@@ -279,6 +283,10 @@ class FirstDivergence(Scratch):
                               self.write("theirs.json", [json.dumps(theirs)]))
         self.assertEqual(result.returncode, 1)
         self.assertIn(f"gap.paths.gap_join: {ours['gap']['paths']['gap_join']}", result.stdout)
+        result = self.compare(self.write("ours.json", [json.dumps(ours)]),
+                              self.write("then_null.json", [json.dumps(ours), "null"]))
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("more than one JSON object", result.stderr)
 
     def test_a_reader_that_stops_early_changes_neither_status_nor_standard_error(self):
         log = self.scratch_log.name
