@@ -132,6 +132,11 @@ def peak_rss(programs):
         run = subprocess.run([time_tool, "-v", path], stdout=subprocess.DEVNULL,
                              stderr=subprocess.PIPE, text=True)
         match = re.search(r"Maximum resident set size \(kbytes\): (\d+)", run.stderr)
+        # time reports a run that a signal ended with "Exit status: 0", after a line of its own.
+        signal = re.search(r"Command terminated by signal (\d+)", run.stderr)
+        if signal:
+            print(f"peak RSS of {title}: not measured (ended by signal {signal.group(1)})")
+            continue
         status = re.search(r"Exit status: (\d+)", run.stderr)
         if not match or (status and status.group(1) != "0"):
             print(f"peak RSS of {title}: not measured (exit status "
@@ -155,6 +160,8 @@ PROCESS_WARMUP = 1
 
 def process_times(programs):
     """Median wall time in ms of each program as a whole process, or None when not measured."""
+    if not programs:
+        return None
     hyperfine = shutil.which("hyperfine")
     if not hyperfine:
         print("process time: skipped (hyperfine is not installed: Debian package hyperfine)")
@@ -184,8 +191,13 @@ def process_times(programs):
 
 
 def print_processes(programs, missing, rss, times):
-    if not programs:
-        return
+    if programs:
+        print_process_rows(programs, rss, times)
+    for title, path, _ in missing:
+        print(f"absent: {title} ({os.path.relpath(path, ROOT)} is not built)")
+
+
+def print_process_rows(programs, rss, times):
     empty = times.get(PROGRAMS[0][0]) if times else None
     string = times.get(PROGRAMS[1][0]) if times else None
     string_rss = rss.get(PROGRAMS[1][0]) if rss else None
@@ -203,19 +215,18 @@ def print_processes(programs, missing, rss, times):
             share = above / (string - empty)
         # Each half of the goal on its own: the share of time, and peak RSS at most the
         # std::string program's.
-        goal_text = ""
+        halves = []
         if goal is not None and share is not None:
-            goal_text = f"≤ {goal:.2f} " + ("met" if share <= goal else "not met")
-            if kib is not None and string_rss is not None:
-                goal_text += ", RSS " + ("met" if kib <= string_rss else "not met")
+            halves.append(f"≤ {goal:.2f} " + ("met" if share <= goal else "not met"))
+        if goal is not None and kib is not None and string_rss is not None:
+            halves.append("RSS " + ("met" if kib <= string_rss else "not met"))
+        goal_text = ", ".join(halves)
         rows.append((title, optional(kib, "{}"),
                      optional(kib / string_rss if kib is not None and string_rss else None,
                               "{:.2f}"),
                      optional(t, "{:.3f}"), optional(above, "{:.3f}"), optional(share, "{:.3f}"),
                      goal_text))
     print_rows(rows)
-    for title, path, _ in missing:
-        print(f"absent: {title} ({os.path.relpath(path, ROOT)} is not built)")
 
 
 # ---------------------------------------------------------------------------------------------

@@ -3,15 +3,20 @@ files it writes itself, every benchmark of replay_bench appears for every trace 
 agree with each other, the generated worst cases have a growth exponent for every benchmark, and
 a trace the peers cannot replay or a missing one is reported as such, and a trace without
 insertions leaves a gap in the charts; every figure comes from replay_bench's wall-clock
-aggregates; replay_bench --generate refuses what it cannot generate."""
+aggregates; replay_bench --generate refuses what it cannot generate. The one-trace report's
+table of the programs as processes lists every program it could not build as absent, judges each
+half of a goal on what was measured, and takes no peak RSS from a run that a signal ended."""
 
 import gzip
 import json
 import os
 import subprocess
+import stat
 import sys
 import tempfile
 import unittest
+from contextlib import redirect_stdout
+from io import StringIO
 import xml.etree.ElementTree as ElementTree
 
 RUN_REPORT, REPLAY_BENCH = sys.argv.pop(1), sys.argv.pop(1)
@@ -19,6 +24,7 @@ sys.path.insert(0, os.path.dirname(RUN_REPORT))
 import across_traces  # noqa: E402  (beside run_report.py)
 import bench_runs  # noqa: E402
 import report_charts  # noqa: E402
+import run_report  # noqa: E402
 
 SVG = "{http://www.w3.org/2000/svg}"
 QUICK = ["--no-build", "--bench", REPLAY_BENCH, "--repetitions", "2", "--min-time", "0.001"]
@@ -228,6 +234,49 @@ class Refusals(unittest.TestCase):
             run = report("--traces", beyond, "--sizes", "4,8", out=tmp)
             self.assertEqual((run.returncode, run.stderr.strip()),
                              (1, "run_report: --sizes is for --worst-cases"))
+
+
+class WholeProcesses(unittest.TestCase):
+    """The one-trace report's table of the programs as processes, from what could be measured."""
+
+    def printed(self, *args):
+        out = StringIO()
+        with redirect_stdout(out):
+            run_report.print_processes(*args)
+        return out.getvalue()
+
+    def test_no_program_built_is_listed_absent(self):
+        missing = [(title, os.path.join(run_report.BUILD, path), goal)
+                   for title, path, goal in run_report.PROGRAMS]
+        self.assertIsNone(run_report.process_times([]))
+        shown = self.printed([], missing, run_report.peak_rss([]), None)
+        for title, _, _ in run_report.PROGRAMS:
+            self.assertIn(f"absent: {title}", shown)
+
+    def test_each_half_of_the_goal_is_judged_without_the_other(self):
+        (empty, string, gap, rope) = [(title, "/bin/true", goal)
+                                      for title, _, goal in run_report.PROGRAMS]
+        rss = {string[0]: 1000, gap[0]: 900, rope[0]: 1100}
+        shown = self.printed([empty, string, gap, rope], [], rss, None).splitlines()
+        self.assertTrue([line for line in shown if line.startswith("gap_replay")
+                         and line.endswith("RSS met")], shown)
+        self.assertTrue([line for line in shown if line.startswith("rope_replay")
+                         and line.endswith("RSS not met")], shown)
+
+    def test_a_run_ended_by_a_signal_has_no_peak_rss(self):
+        if not os.access("/usr/bin/time", os.X_OK):
+            self.skipTest("/usr/bin/time is not installed")
+        with tempfile.TemporaryDirectory() as tmp:
+            crashing = os.path.join(tmp, "crashing")
+            with open(crashing, "w") as f:
+                f.write("#!/bin/sh\nkill -SEGV $$\n")
+            os.chmod(crashing, stat.S_IRWXU)
+            out = StringIO()
+            with redirect_stdout(out):
+                rss = run_report.peak_rss([("crashing", crashing, None),
+                                           ("true", "/bin/true", None)])
+        self.assertEqual(list(rss), ["true"])
+        self.assertIn("peak RSS of crashing: not measured (ended by signal 11)", out.getvalue())
 
 
 if __name__ == "__main__":
