@@ -339,7 +339,9 @@ class TraceBuilder {
   bool end_array() { return take({Event::Kind::CloseArray}); }
 
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
-    if (input_.ended()) refuse(label_, "truncated JSON: the data ends inside the document");
+    // Data that ends in a value begun after the document is malformed, not a truncated document.
+    if (input_.ended() && !documentRead())
+      refuse(label_, "truncated JSON: the data ends inside the document");
     if (input_.lastTakenIsNul()) refuseNul();
     refuse(label_, "malformed JSON: " + cut(e.what(), MessageLimit));
   }
@@ -364,6 +366,10 @@ class TraceBuilder {
     Skip,          // in a value that is not used, until `skipped_` ends
     Shown,         // in a value that a refusal shows
   };
+
+  // The document object has been read to its end (its close is the only way back to `Document`
+  // once "txns" is seen).
+  bool documentRead() const { return at_ == At::Document && sawTxns_; }
 
   [[noreturn]] void fail(const std::string& what) { refuse(label_, what); }
   [[noreturn]] void refuseNul() {

@@ -150,6 +150,9 @@ TEST_F(TraceFileTest, RefusesEachFaultOnOneLineNamingFileAndPatch) {
       {"truncated-json", R"({"startContent": "", "txns": [{"patches": [[0, 0, "a)",
        "truncated JSON: the data ends inside the document"},
       {"empty-file", "", "truncated JSON: the data ends inside the document"},
+      // A document read whole, then data that ends inside a value of its own.
+      {"unfinished-after-document", doc("") + R"( "abc)",
+       "malformed JSON: [json.exception.parse_error.101]"},
       {"malformed-json", R"({"startContent": "", "txns": [}]})",
        "malformed JSON: [json.exception.parse_error.101] parse error at line 1, column 31"},
       {"invalid-utf8", doc(R"({"patches": [[0, 0, ")" "\xff" R"("]]})"),
