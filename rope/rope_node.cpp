@@ -11,52 +11,80 @@ void destroyAs(RopeNode* node) noexcept {
   freeBlock(typed, sizeof(Node));
 }
 
+// A leaf, or a temporary node, by its destructor: a `TernaryNode`'s frees its three subtrees by
+// a call to `destroyRopeNode` each, one level deep, since no temporary node holds another.
+// (`BinaryNode` and `UnaryNode` are taken apart by `destroyRopeNode` itself.)
+void destroyWhole(RopeNode* node) noexcept {
+  switch (node->kind) {
+    case NodeKind::Leaf:
+      return destroyAs<Leaf>(node);
+    case NodeKind::LeafPair:
+      return destroyAs<LeafPair>(node);
+    case NodeKind::Ternary:
+      return destroyAs<TernaryNode>(node);
+    case NodeKind::Binary:
+    case NodeKind::Unary:
+      return;
+  }
+}
+
+// A right child still to be freed, kept in the block of its dead parent `BinaryNode`, and the
+// next such block.
+struct PendingRight {
+  RopeNode* node;
+  PendingRight* next;
+};
+static_assert(sizeof(PendingRight) <= sizeof(BinaryNode) &&
+              alignof(PendingRight) <= alignof(BinaryNode));
+
 }  // namespace
 
 void destroyRopeNode(RopeNode* node) noexcept {
-  // Freeing an old rope's path frees one child per level; that child is taken in the loop, and
-  // only a node whose two children both die recurses, so the depth stays within the height.
-  // The children of a `BinaryNode` or `UnaryNode` are never null: a unary node taken apart by
-  // the rebuilding is freed there, not here. A node's block is given back without running its
-  // destructor once its children are read: the handles in it need no clearing.
+  // Freeing an old rope's path frees one child per level; that child is taken in the loop. Where
+  // both children of a `BinaryNode` die, the loop takes the left one and the right one waits in
+  // the parent's block, on a list of such blocks, until the left side is freed: the stack stays
+  // the same however deep the tree (the rules let a tree's height grow with its insertions), and
+  // the list needs no allocation. The children of a `BinaryNode` or `UnaryNode` are never null:
+  // a unary node taken apart by the rebuilding is freed there, not here. A node's block is given
+  // back without running its destructor once its children are read: the handles in it need no
+  // clearing.
+  PendingRight* pending = nullptr;
   for (;;) {
     if (node->kind == NodeKind::Binary) [[likely]] {
       auto* binary = &asOwn<BinaryNode>(*node);
       RopeNode* left = const_cast<RopeNode*>(binary->left.get());
       RopeNode* right = const_cast<RopeNode*>(binary->right.get());
-      freeBlock(binary, sizeof(BinaryNode));
       const bool leftDies = --left->owners == 0;
       const bool rightDies = --right->owners == 0;
       if (leftDies) {
-        if (rightDies) destroyRopeNode(right);
+        if (rightDies)
+          pending = ::new (static_cast<void*>(binary)) PendingRight{right, pending};
+        else
+          freeBlock(binary, sizeof(BinaryNode));
         node = left;
         continue;
       }
-      if (!rightDies) return;
-      node = right;
-      continue;
-    }
-    switch (node->kind) {
-      case NodeKind::Unary: {
-        auto* unary = &asOwn<UnaryNode>(*node);
-        RopeNode* child = const_cast<RopeNode*>(unary->child.get());
-        freeBlock(unary, sizeof(UnaryNode));
-        if (--child->owners != 0) return;
+      freeBlock(binary, sizeof(BinaryNode));
+      if (rightDies) {
+        node = right;
+        continue;
+      }
+    } else if (node->kind == NodeKind::Unary) {
+      auto* unary = &asOwn<UnaryNode>(*node);
+      RopeNode* child = const_cast<RopeNode*>(unary->child.get());
+      freeBlock(unary, sizeof(UnaryNode));
+      if (--child->owners == 0) {
         node = child;
         continue;
       }
-      case NodeKind::Leaf:
-        destroyAs<Leaf>(node);
-        return;
-      case NodeKind::LeafPair:
-        destroyAs<LeafPair>(node);
-        return;
-      case NodeKind::Ternary:
-        destroyAs<TernaryNode>(node);
-        return;
-      case NodeKind::Binary:
-        break;
+    } else {
+      destroyWhole(node);
     }
-    return;
+    // This side is freed: the right child that waited last is next, and its parent's block goes.
+    if (pending == nullptr) return;
+    PendingRight* const waited = pending;
+    node = waited->node;
+    pending = waited->next;
+    freeBlock(waited, sizeof(BinaryNode));
   }
 }

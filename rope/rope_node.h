@@ -59,8 +59,8 @@ struct RopeNode : OwnerCount {
   return headerWord(header);
 }
 
-// Frees a node whose last owner has left, and whatever only it referred to. The recursion into
-// the children is bounded by the height of the tree.
+// Frees a node whose last owner has left, and whatever only it referred to, in a loop whose
+// stack does not grow with the tree.
 void destroyRopeNode(RopeNode* node) noexcept;
 
 // Nodes are always made at run time, so their count is never the lives-for-the-run 0 and is

@@ -1,5 +1,6 @@
-// Large and deep structures: freeing a gap buffer of a million pieces and ropes of a hundred
-// thousand insertions without a stack that grows with them, and owner counts at their limit.
+// Large and deep structures: freeing a gap buffer of a million pieces, ropes of a hundred
+// thousand insertions and trees of a million levels without a stack that grows with them, and
+// owner counts at their limit.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "gap/gap_insert.h"
 #include "gap/gap_verify.h"
 #include "rope/line_rope.h"
+#include "rope/rope_node.h"
 #include "rope/rope_verify.h"
 #include "tests/support/stack_of_size.h"
 
@@ -90,8 +92,7 @@ TEST(DeepStructures, RopeOfAHundredThousandInsertionsIsFreedWithoutDeepStack) {
     ASSERT_EQ(census.characters, length);
     EXPECT_GE(census.leaves, Insertions);
     EXPECT_EQ(verify(rope), "");
-    // Only the freeing can recurse, and no deeper than the height: the tree must stay shallow for
-    // it to stay bounded.
+    // These growths keep the tree shallow: an insertion's work goes with the height.
     const double bound = 4 * std::log2(static_cast<double>(census.leaves)) + 8;
     EXPECT_LE(census.height, bound) << "height " << census.height << " over " << census.leaves
                                     << " leaves";
@@ -146,6 +147,27 @@ TEST(DeepStructures, RopeMadeDeepByInsertionsAtTheMiddleNeedsNoDeepStack) {
     half = LineRope();
   });
   EXPECT_EQ(text.rep()->owners, 1u);
+}
+
+// Trees far deeper than the rules build in a test's time (the middle insertions above add one
+// level per insertion, and each descends the whole height), made by hand: a right-hand spine,
+// whose every node frees two children, a left-hand one, and a zigzag of both, each freed with a
+// small stack. Every leaf shares one text, which must be back to its one owner.
+TEST(DeepStructures, TreeOfAMillionLevelsIsFreedWithoutDeepStack) {
+  const Text text = Text::copyOf("x");
+  enum class Turn { Right, Left, Zigzag };
+  for (const Turn turn : {Turn::Right, Turn::Left, Turn::Zigzag}) {
+    SCOPED_TRACE(static_cast<int>(turn));
+    NodeRef root = makeLeaf(text, LineBreaks());
+    for (int level = 0; level < 1'000'000; ++level) {
+      NodeRef leaf = makeLeaf(text, LineBreaks());
+      const bool right = turn == Turn::Right || (turn == Turn::Zigzag && level % 2 == 0);
+      root = right ? makeBinaryWithCounts(1, 0, std::move(leaf), std::move(root))
+                   : makeBinaryWithCounts(level + 1, 0, std::move(root), std::move(leaf));
+    }
+    onStackOf(SmallStackBytes, [&] { root = NodeRef(); });
+    EXPECT_EQ(text.rep()->owners, 1u);
+  }
 }
 
 // A handle copy at the largest count raises Overflow and leaves the count as it was: the block
