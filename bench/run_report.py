@@ -216,10 +216,11 @@ def print_process_rows(programs, rss, times):
         # Each half of the goal on its own: the share of time, and peak RSS at most the
         # std::string program's.
         halves = []
-        if goal is not None and share is not None:
-            halves.append(f"≤ {goal:.2f} " + ("met" if share <= goal else "not met"))
-        if goal is not None and kib is not None and string_rss is not None:
-            halves.append("RSS " + ("met" if kib <= string_rss else "not met"))
+        if goal is not None:
+            if share is not None:
+                halves.append(f"≤ {goal:.2f} " + ("met" if share <= goal else "not met"))
+            if kib is not None and string_rss is not None:
+                halves.append("RSS " + ("met" if kib <= string_rss else "not met"))
         goal_text = ", ".join(halves)
         rows.append((title, optional(kib, "{}"),
                      optional(kib / string_rss if kib is not None and string_rss else None,

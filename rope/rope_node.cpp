@@ -11,23 +11,6 @@ void destroyAs(RopeNode* node) noexcept {
   freeBlock(typed, sizeof(Node));
 }
 
-// A leaf, or a temporary node, by its destructor: a `TernaryNode`'s frees its three subtrees by
-// a call to `destroyRopeNode` each, one level deep, since no temporary node holds another.
-// (`BinaryNode` and `UnaryNode` are taken apart by `destroyRopeNode` itself.)
-void destroyWhole(RopeNode* node) noexcept {
-  switch (node->kind) {
-    case NodeKind::Leaf:
-      return destroyAs<Leaf>(node);
-    case NodeKind::LeafPair:
-      return destroyAs<LeafPair>(node);
-    case NodeKind::Ternary:
-      return destroyAs<TernaryNode>(node);
-    case NodeKind::Binary:
-    case NodeKind::Unary:
-      return;
-  }
-}
-
 // A right child still to be freed, kept in the block of its dead parent `BinaryNode`, and the
 // next such block.
 struct PendingRight {
@@ -50,35 +33,49 @@ void destroyRopeNode(RopeNode* node) noexcept {
   // clearing.
   PendingRight* pending = nullptr;
   for (;;) {
-    if (node->kind == NodeKind::Binary) [[likely]] {
-      auto* binary = &asOwn<BinaryNode>(*node);
-      RopeNode* left = const_cast<RopeNode*>(binary->left.get());
-      RopeNode* right = const_cast<RopeNode*>(binary->right.get());
-      const bool leftDies = --left->owners == 0;
-      const bool rightDies = --right->owners == 0;
-      if (leftDies) {
-        if (rightDies)
-          pending = ::new (static_cast<void*>(binary)) PendingRight{right, pending};
-        else
-          freeBlock(binary, sizeof(BinaryNode));
-        node = left;
-        continue;
+    switch (node->kind) {
+      [[likely]] case NodeKind::Binary: {
+        auto* binary = &asOwn<BinaryNode>(*node);
+        RopeNode* left = const_cast<RopeNode*>(binary->left.get());
+        RopeNode* right = const_cast<RopeNode*>(binary->right.get());
+        const bool leftDies = --left->owners == 0;
+        const bool rightDies = --right->owners == 0;
+        if (leftDies) {
+          if (rightDies)
+            pending = ::new (static_cast<void*>(binary)) PendingRight{right, pending};
+          else
+            freeBlock(binary, sizeof(BinaryNode));
+          node = left;
+          continue;
+        }
+        freeBlock(binary, sizeof(BinaryNode));
+        if (rightDies) {
+          node = right;
+          continue;
+        }
+        break;
       }
-      freeBlock(binary, sizeof(BinaryNode));
-      if (rightDies) {
-        node = right;
-        continue;
+      case NodeKind::Unary: {
+        auto* unary = &asOwn<UnaryNode>(*node);
+        RopeNode* child = const_cast<RopeNode*>(unary->child.get());
+        freeBlock(unary, sizeof(UnaryNode));
+        if (--child->owners == 0) {
+          node = child;
+          continue;
+        }
+        break;
       }
-    } else if (node->kind == NodeKind::Unary) {
-      auto* unary = &asOwn<UnaryNode>(*node);
-      RopeNode* child = const_cast<RopeNode*>(unary->child.get());
-      freeBlock(unary, sizeof(UnaryNode));
-      if (--child->owners == 0) {
-        node = child;
-        continue;
-      }
-    } else {
-      destroyWhole(node);
+      // A temporary node's destructor frees its subtrees by a call here each, one call deep:
+      // no temporary node holds another.
+      case NodeKind::Leaf:
+        destroyAs<Leaf>(node);
+        break;
+      case NodeKind::LeafPair:
+        destroyAs<LeafPair>(node);
+        break;
+      case NodeKind::Ternary:
+        destroyAs<TernaryNode>(node);
+        break;
     }
     // This side is freed: the right child that waited last is next, and its parent's block goes.
     if (pending == nullptr) return;

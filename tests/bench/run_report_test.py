@@ -10,8 +10,8 @@ half of a goal on what was measured, and takes no peak RSS from a run that a sig
 import gzip
 import json
 import os
-import subprocess
 import stat
+import subprocess
 import sys
 import tempfile
 import unittest
