@@ -15,6 +15,7 @@ import gzip
 import hashlib
 import json
 import sys
+import zlib
 
 # What the recorded history must reproduce.
 EXPECTED = {
@@ -64,11 +65,12 @@ def load_patches(path):
             raw = f.read()
     except FileNotFoundError:
         raise TraceError(f"cannot find {path} (set EDIT_TRACE_FILE to the data file)")
-    except (OSError, EOFError) as e:
+    except (OSError, EOFError, zlib.error) as e:  # a damaged stream is a zlib.error
         raise TraceError(f"cannot read {path}: {e}")
     try:
         doc = json.loads(raw.decode("utf-8"))
-    except (UnicodeDecodeError, json.JSONDecodeError) as e:
+    # Also an integer too long for Python to convert; both decoding errors are ValueErrors too.
+    except ValueError as e:
         raise TraceError(f"{path} is not valid JSON: {e}")
     except RecursionError:
         raise TraceError(f"{path} nests its values too deeply to be the history")
@@ -181,8 +183,12 @@ def c_literal(text):
 def write_source(out_path, data_path, patches):
     texts = sorted(set(s for _, s in patches), key=lambda s: (len(s), s))
     index = {s: i for i, s in enumerate(texts)}
+    # The file's name as printable ASCII: any other character (a line break would end the comment
+    # and put the rest of the name into the source as code) is written as "?".
+    base = data_path.replace("\\", "/").split("/")[-1]
+    name = "".join(c if " " <= c <= "~" else "?" for c in base)
     lines = [
-        "// Generated from the recorded editing history " + data_path.replace("\\", "/").split("/")[-1],
+        "// Generated from the recorded editing history " + name,
         "// by trace/generate_edit_trace.py at build time. Do not edit; do not commit.",
         "// Recorded by Joseph Gentle; editing-traces collection, CC BY 4.0.",
         '#include "trace/edit_trace.h"',

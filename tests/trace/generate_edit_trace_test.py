@@ -1,4 +1,5 @@
-"""The trace generator refuses a missing, unreadable or different history with one line."""
+"""The trace generator refuses a missing, unreadable or different history with one line, and
+writes the data file's name into its source as a comment and nothing more."""
 
 import gzip
 import json
@@ -50,6 +51,14 @@ class GeneratorRefusals(unittest.TestCase):
         patch[2] = change(patch[2])
         return doc
 
+    @staticmethod
+    def damaged_stream():
+        """A gzip file whose compressed stream, not its header or checksum, is broken."""
+        data = bytearray(gzip.compress(b'{"txns": []}' * 200, mtime=0))
+        for i in range(20, 40):
+            data[i] ^= 0xFF
+        return bytes(data)
+
     def test_refusals(self):
         small = {"startContent": "", "endContent": "ab",
                  "txns": [{"patches": [[0, 0, "a"], [1, 0, "b"]]}]}
@@ -58,7 +67,12 @@ class GeneratorRefusals(unittest.TestCase):
             (self.write("plain.txt", b"not gzip at all"), "cannot read"),
             (self.write("truncated.json.gz", gzip.compress(b'{"txns": []}' * 50)[:30]),
              "cannot read"),
+            (self.write("damaged.json.gz", self.damaged_stream()), "cannot read"),
             (self.write("bad.json.gz", gzip.compress(b"{not json")), "is not valid JSON"),
+            # Longer than Python converts to an integer (4,300 digits).
+            (self.write("bignum.json.gz", gzip.compress(
+                b'{"txns": [{"patches": [[' + b"1" * 5000 + b', 0, "a"]]}]}')),
+             "is not valid JSON"),
             (self.gz_json("notxns.json.gz", {"startContent": ""}), "no list of transactions"),
             (self.gz_json("start.json.gz", {"startContent": "x", "txns": []}),
              "does not start from the empty text"),
@@ -81,6 +95,25 @@ class GeneratorRefusals(unittest.TestCase):
         for path, expected in cases:
             with self.subTest(path=os.path.basename(path)):
                 self.assert_refused(path, expected)
+
+
+
+class GeneratedSource(unittest.TestCase):
+    def test_the_data_file_name_stays_inside_its_comment(self):
+        # The real history under a name with a line break and a character outside ASCII: the
+        # name must neither end the comment nor stop the source from being written.
+        with tempfile.TemporaryDirectory() as d:
+            link = os.path.join(d, "svelt\u00e9\nint injected = 1;\n.json.gz")
+            os.symlink(os.path.abspath(DATA_FILE), link)
+            out = os.path.join(d, "table.cpp")
+            result = run(link, out)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            with open(out, encoding="ascii") as f:
+                source = f.read()
+        first, second = source.splitlines()[:2]
+        self.assertEqual(first, "// Generated from the recorded editing history "
+                                "svelt??int injected = 1;?.json.gz")
+        self.assertTrue(second.startswith("// "), second)
 
 
 if __name__ == "__main__":
