@@ -1,0 +1,65 @@
+// What copying the characters of one insertion costs on this machine at best, with the sources
+// and destinations in the first-level cache and nothing else in the loop:
+// - `BM_CopyFloor/N`: one `memcpy` of N bytes, the least that writing N characters costs by any
+//   way of copying;
+// - `BM_GapCopies/N`: the gap buffer's copies of a cut that writes N characters (a piece of
+//   N - 1 cut in the middle, one character put in), by `spliceChars`, as the program runs it;
+// - `BM_RopeCopies/N`: the rope's copies of M1 that write N characters (3p + 2q + 2m with m = 1
+//   and p and q as equal as they can be), by `joinInsideChars`, as the program runs it.
+// The README sets these beside the time a structure has left for the copies its rules prescribe,
+// to show which speed goals no way of copying could reach.
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "gap/splice_chars.h"
+#include "rope/join_inside_chars.h"
+
+namespace {
+
+alignas(64) char source[4096];
+alignas(64) char destination[4096];
+constexpr char Inserted[16] = "x";
+
+// Runs `copy` in the loop, the compiler made to assume that the source changes and that the copy
+// is read, so that it neither hoists the copy out of the loop nor drops it.
+template <class Copy>
+void runCopies(benchmark::State& state, Copy copy) {
+  std::memset(source, 'a', sizeof source);
+  for (auto _ : state) {
+    benchmark::ClobberMemory();
+    copy();
+    benchmark::DoNotOptimize(destination);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+
+void BM_CopyFloor(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  runCopies(state, [n] { std::memcpy(destination, source, n); });
+}
+
+void BM_GapCopies(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const std::size_t head = (n - 1) / 2, tail = n - 1 - head;
+  runCopies(state, [=] { spliceChars(destination, source, head, tail, Inserted, 1); });
+}
+
+void BM_RopeCopies(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const std::size_t p = (n - 2) / 5, q = (n - 2 - 3 * p) / 2;
+  runCopies(state, [=] { joinInsideChars(destination, source, p, q, Inserted, 1); });
+}
+
+}  // namespace
+
+// The characters the gap buffer's and the rope's rules copy per insertion, on average, on the
+// traces whose speed goals the README weighs (its table of characters copied): the gap buffer on
+// builtin and clownschool_flat, the rope on builtin, clownschool_flat and json-crdt-blog-post.
+BENCHMARK(BM_CopyFloor)->Arg(605)->Arg(556)->Arg(1617)->Arg(1716)->Arg(1698);
+BENCHMARK(BM_GapCopies)->Arg(605)->Arg(556);
+BENCHMARK(BM_RopeCopies)->Arg(1617)->Arg(1716)->Arg(1698);
+
+BENCHMARK_MAIN();
