@@ -124,6 +124,22 @@ class TraceFile(unittest.TestCase):
         self.assertEqual(stats["line_break_entries"], 3)
         self.assertEqual(stats["gap"]["paths"]["left_before_start"], 1)
 
+    def test_readme_example_is_the_output(self):
+        # The README's example object is the contract ports read: it must be what the tool prints
+        # for the trace it names (its lines joined again, as the README says it broke them).
+        readme = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "README.md")
+        with open(readme, encoding="utf-8") as f:
+            text = f.read()
+        block = re.search(r"gives this line.*?\n\n((?:    [^\n]*\n)+)", text, re.S)
+        self.assertIsNotNone(block)
+        example = "".join(line[4:] for line in block.group(1).splitlines())
+        patches = [[0, 0, "hello\n"], [6, 0, "world"], [3, 0, ""], [2, 0, "\r\n"]]
+        path = self.write("small.json", json.dumps(
+            {"startContent": "", "txns": [{"patches": patches}]}).encode())
+        result = run("--json", "--trace", path)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout, example + "\n")
+
     def test_refusal_is_one_line_with_the_file_and_patch(self):
         doc = {"startContent": "", "txns": [{"patches": [[0, 0, "a"], [1.5, 0, "b"]]}]}
         path = self.write("bad.json", json.dumps(doc).encode())
