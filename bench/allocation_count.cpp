@@ -2,6 +2,7 @@
 // new counts one allocation and takes its memory from malloc, as the library's own does.
 #include "bench/allocation_count.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -23,7 +24,10 @@ void* allocate(std::size_t bytes) {
 void* allocateAligned(std::size_t bytes, std::align_val_t alignment) {
   ++allocations;
   const auto align = static_cast<std::size_t>(alignment);
-  bytes = (bytes + align - 1) / align * align;  // aligned_alloc wants a multiple
+  // aligned_alloc wants a multiple; a size that no multiple holds is more than any heap has,
+  // and rounding it up would wrap around to a small block.
+  if (bytes > SIZE_MAX - (align - 1)) throw std::bad_alloc();
+  bytes = (bytes + align - 1) / align * align;
   if (bytes == 0) bytes = align;
   for (;;) {
     if (void* p = std::aligned_alloc(align, bytes)) return p;
