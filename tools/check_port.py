@@ -5,15 +5,18 @@ usage: check_port.py --port 'COMMAND {trace}' [--port-steps 'COMMAND {trace} {st
                      [--replay-stats PATH] [--timeout SECONDS] [TRACE...]
 
 For each trace (default: the built-in trace's data file, $EDIT_TRACE_FILE where that is set as
-for the build, then every trace file in ../shared/data/traces/) runs this project's
-`replay_stats --json --trace TRACE` and the port's command, with {trace} replaced by the trace's
-path, and compares the two JSON objects key by key.
+for the build, then every trace file in ../shared/data/traces/; in a clone made away from
+shared/, `. tools/set_up.sh` sets $EDIT_TRACE_FILE to the data beside its origin) runs this
+project's `replay_stats --json --trace TRACE` and the port's command, with {trace} replaced by
+the trace's path, and compares the two JSON objects key by key.
 Where they differ and --port-steps is given, both write their step logs ({steps}: a file the
 port's command must write) and the first patch where they part is found. The commands run
 without a shell, split into words as a POSIX shell would split them; a path replaced into a
-command is one word, whatever characters it holds. Ends with a table, one row a trace. Exit
-status: 0 when the port agrees on every trace, 1 when it does not (it differs, crashes, runs out
-of time or prints no JSON object), 2 on a usage error."""
+command is one word, whatever characters it holds. Ends with a table, one row a trace; a trace's
+name, a line of a command's standard error or a port's key that is not printable ASCII free of
+" and \\ is shown as an ASCII JSON string. Exit status: 0 when the port agrees on every trace, 1
+when it does not (it differs, crashes, runs out of time or prints no JSON object), 2 on a usage
+error (no trace given and none found among the defaults is one)."""
 
 import argparse
 import json
@@ -50,6 +53,16 @@ def default_traces():
     return traces
 
 
+def printable(text):
+    """A name or message from outside (a trace's name, a port's standard error, a port's key) as
+    this project shows it on the terminal: as it is where `shown` would only quote it, that is
+    printable ASCII without a quote or a backslash, and otherwise as `shown` writes it, quoted
+    JSON in ASCII, so that no control character reaches the terminal and a cell that starts with
+    a quote is always such a JSON string."""
+    quoted = first_divergence.shown(text)
+    return text if quoted == f'"{text}"' else quoted
+
+
 def command_words(template, **values):
     """The words of a command template, each {trace} or {steps} replaced by its value within its
     word (in one pass: a value is never read for a name)."""
@@ -75,7 +88,7 @@ class Run:
             signal = f"signal {-done.returncode}" if done.returncode < 0 else None
             self.problem = signal or f"status {done.returncode}"
             if detail:
-                self.problem += ": " + first_divergence.cut(detail[-1], 80)
+                self.problem += ": " + printable(first_divergence.cut(detail[-1], 80))
             return
         if stdout is not subprocess.PIPE:
             self.value = True
@@ -105,7 +118,7 @@ def first_divergent_patch(ours_words, port_template, trace, timeout):
                 return "the step logs' headers differ"
             difference = first_divergence.first_difference(*lines)
         except first_divergence.FormatError as error:
-            return first_divergence.cut(str(error), 80)
+            return printable(first_divergence.cut(str(error), 80))
         return "the step logs agree" if difference is None else f"patch {difference[0]}"
 
 
@@ -113,7 +126,7 @@ def check(trace, options):
     """A row of the table: trace, verdict, first differing key, first divergent patch."""
     ours_words = [options.replay_stats, "--trace", trace]
     ours = Run(ours_words + ["--json"], options.timeout)
-    name = os.path.basename(trace)
+    name = printable(os.path.basename(trace))
     if ours.problem:
         return [name, "not checked", f"replay_stats: {ours.problem}", ""]
     port = Run(command_words(options.port, trace=trace), options.timeout)
@@ -125,7 +138,7 @@ def check(trace, options):
     patch = ""
     if options.port_steps:
         patch = first_divergent_patch(ours_words, options.port_steps, trace, options.timeout)
-    return [name, "differs", keys[0], patch]
+    return [name, "differs", printable(keys[0]), patch]
 
 
 def print_table(rows):
@@ -159,10 +172,10 @@ def main(argv):
         options.replay_stats = found[0]
     traces = options.traces or default_traces()
     if not traces:
-        parser.error(f"no trace given, and none found in {DATA}")
+        parser.error(f"no trace given, and none found in {printable(DATA)}")
     rows = []
     for trace in traces:
-        print(f"checking {trace}", file=sys.stderr)
+        print(f"checking {printable(trace)}", file=sys.stderr)
         rows.append(check(trace, options))
     print_table(rows)
     return 0 if all(row[1] == "agrees" for row in rows) else 1

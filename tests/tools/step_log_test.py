@@ -335,6 +335,8 @@ steps = sys.argv[4] if len(sys.argv) > 4 else None
 if mode == "crash": sys.exit(3)
 if mode == "hang": time.sleep(60)
 if mode == "garbage": print("not json"); sys.exit(0)
+if mode == "noisy":  # a terminal's title, a colour by the C1 introducer, a bell
+    sys.stderr.write("\033]0;pwned\007 \u009b31m\n"); sys.exit(1)
 if steps:
     subprocess.run([replay_stats, "--trace", trace, "--steps", steps], check=True,
                    stdout=subprocess.DEVNULL)
@@ -346,6 +348,7 @@ if steps:
 value = json.loads(subprocess.run([replay_stats, "--json", "--trace", trace], check=True,
                                   capture_output=True, text=True).stdout)
 if mode == "wrong": value["rope"]["height"] += 1
+if mode == "odd_key": value["\033]0;pwned\007"] = 1
 print(json.dumps(value))
 '''
 
@@ -384,6 +387,28 @@ class CheckPort(Scratch):
                 self.assertEqual(result.returncode, 1)
                 self.assertEqual(self.row(result)[1], "fails")
                 self.assertIn(says, result.stdout)
+
+    def test_names_and_messages_from_outside_reach_the_terminal_escaped(self):
+        # A trace whose name holds ESC beside one with an ordinary name, which stays as it is.
+        odd, plain = self.path("\x1b[31mred.json"), self.path("plain.json")
+        for trace in (odd, plain):
+            with open(trace, "w") as f:
+                f.write('{"startContent": "", "txns": [{"patches": [[0, 0, "a\\n"]]}]}')
+        odd_name = '"\\u001b[31mred.json"'
+        for mode, status, cells in (
+                ("right", 0, ["agrees"]),
+                ("noisy", 1,
+                 ["fails", "status", "1:", '"\\u001b]0;pwned\\u0007', '\\u009b31m"']),
+                ("odd_key", 1, ["differs", '"\\u001b]0;pwned\\u0007"'])):
+            with self.subTest(mode=mode):
+                result = self.check(mode, traces=(odd, plain))
+                self.assertEqual(result.returncode, status, result.stdout + result.stderr)
+                for output in (result.stdout, result.stderr):
+                    self.assertNotRegex(output, "[\x00-\x09\x0b-\x1f\x7f-\x9f]")
+                rows = [row.split() for row in result.stdout.splitlines()[2:]]
+                self.assertEqual(rows[0][:len(cells) + 1], [odd_name] + cells)
+                self.assertEqual(rows[1][0], "plain.json")
+                self.assertIn(f'checking "{self.dir}/{odd_name[1:]}', result.stderr)
 
 
 def load_script(path):
