@@ -53,16 +53,6 @@ def default_traces():
     return traces
 
 
-def printable(text):
-    """A name or message from outside (a trace's name, a port's standard error, a port's key) as
-    this project shows it on the terminal: as it is where `shown` would only quote it, that is
-    printable ASCII without a quote or a backslash, and otherwise as `shown` writes it, quoted
-    JSON in ASCII, so that no control character reaches the terminal and a cell that starts with
-    a quote is always such a JSON string."""
-    quoted = first_divergence.shown(text)
-    return text if quoted == f'"{text}"' else quoted
-
-
 def command_words(template, **values):
     """The words of a command template, each {trace} or {steps} replaced by its value within its
     word (in one pass: a value is never read for a name)."""
@@ -88,7 +78,8 @@ class Run:
             signal = f"signal {-done.returncode}" if done.returncode < 0 else None
             self.problem = signal or f"status {done.returncode}"
             if detail:
-                self.problem += ": " + printable(first_divergence.cut(detail[-1], 80))
+                last = first_divergence.cut(detail[-1], 80)
+                self.problem += ": " + first_divergence.printable(last)
             return
         if stdout is not subprocess.PIPE:
             self.value = True
@@ -118,7 +109,7 @@ def first_divergent_patch(ours_words, port_template, trace, timeout):
                 return "the step logs' headers differ"
             difference = first_divergence.first_difference(*lines)
         except first_divergence.FormatError as error:
-            return printable(first_divergence.cut(str(error), 80))
+            return first_divergence.cut(str(error), 80)  # its names are shown escaped
         return "the step logs agree" if difference is None else f"patch {difference[0]}"
 
 
@@ -126,7 +117,7 @@ def check(trace, options):
     """A row of the table: trace, verdict, first differing key, first divergent patch."""
     ours_words = [options.replay_stats, "--trace", trace]
     ours = Run(ours_words + ["--json"], options.timeout)
-    name = printable(os.path.basename(trace))
+    name = first_divergence.printable(os.path.basename(trace))
     if ours.problem:
         return [name, "not checked", f"replay_stats: {ours.problem}", ""]
     port = Run(command_words(options.port, trace=trace), options.timeout)
@@ -138,7 +129,7 @@ def check(trace, options):
     patch = ""
     if options.port_steps:
         patch = first_divergent_patch(ours_words, options.port_steps, trace, options.timeout)
-    return [name, "differs", printable(keys[0]), patch]
+    return [name, "differs", first_divergence.printable(keys[0]), patch]
 
 
 def print_table(rows):
@@ -172,10 +163,10 @@ def main(argv):
         options.replay_stats = found[0]
     traces = options.traces or default_traces()
     if not traces:
-        parser.error(f"no trace given, and none found in {printable(DATA)}")
+        parser.error(f"no trace given, and none found in {first_divergence.printable(DATA)}")
     rows = []
     for trace in traces:
-        print(f"checking {printable(trace)}", file=sys.stderr)
+        print(f"checking {first_divergence.printable(trace)}", file=sys.stderr)
         rows.append(check(trace, options))
     print_table(rows)
     return 0 if all(row[1] == "agrees" for row in rows) else 1

@@ -37,6 +37,16 @@ def shown(value):
     return cut(json.dumps(value, ensure_ascii=True), VALUE_SHOWN)
 
 
+def printable(text):
+    """A name or message from outside (a file's name, a key, a command's standard error) as it is
+    shown on the terminal: as it is where `shown` would only quote it, that is printable ASCII
+    without a quote or a backslash, and otherwise as `shown` writes it, quoted JSON in ASCII, so
+    that no control character reaches the terminal and a name that starts with a quote is always
+    such a JSON string."""
+    quoted = shown(text)
+    return text if quoted == f'"{text}"' else quoted
+
+
 def same_value(a, b):
     """Whether two JSON values are the same value of the same JSON type. Python's == would take
     1, 1.0 and true for one another, and a port that writes a count as a fraction or a boolean
@@ -76,7 +86,7 @@ def open_text(path):
             return sys.stdin
         return open(path, encoding="utf-8", errors="strict")
     except OSError as error:
-        raise FormatError(f"{path}: cannot read: {error.strerror}") from None
+        raise FormatError(f"{printable(path)}: cannot read: {error.strerror}") from None
 
 
 # What `Lines.next` returns at the end of the file: not None, which a line `null` reads as.
@@ -87,7 +97,7 @@ class Lines:
     """The JSON values of a file's lines, read one at a time."""
 
     def __init__(self, path):
-        self.path = path
+        self.shown_path = printable(path)
         self.file = open_text(path)
         self.number = 0
 
@@ -96,14 +106,15 @@ class Lines:
         try:
             line = self.file.readline()
         except (OSError, UnicodeDecodeError) as error:
-            raise FormatError(f"{self.path}: cannot read line {self.number + 1}: {error}") from None
+            raise FormatError(
+                f"{self.shown_path}: cannot read line {self.number + 1}: {error}") from None
         if not line:
             return END
         self.number += 1
         try:
             return json.loads(line)
         except ValueError:
-            raise FormatError(f"{self.path}: line {self.number} is not JSON") from None
+            raise FormatError(f"{self.shown_path}: line {self.number} is not JSON") from None
 
 
 def kind_of(path, first):
@@ -112,7 +123,7 @@ def kind_of(path, first):
         return "steps"
     if isinstance(first, dict) and str(first.get("format", "")).startswith(STATS_FORMAT_PREFIX):
         return "stats"
-    raise FormatError(f"{path}: not a step log or a replay_stats --json object")
+    raise FormatError(f"{printable(path)}: not a step log or a replay_stats --json object")
 
 
 def compare_stats(a, b, names):
@@ -126,7 +137,8 @@ def compare_stats(a, b, names):
 
 def both_values(key, a, b, names):
     """A differing key and its value in each of the two files."""
-    return f"{key}: {shown(lookup(a, key))} in {names[0]}, {shown(lookup(b, key))} in {names[1]}"
+    return (f"{printable(key)}: {shown(lookup(a, key))} in {names[0]}, "
+            f"{shown(lookup(b, key))} in {names[1]}")
 
 
 def lookup(value, path):
@@ -167,7 +179,7 @@ def first_difference(lines_a, lines_b):
 def compare_steps(first_a, first_b, lines_a, lines_b, names):
     header_keys = differing_keys(first_a, first_b)
     if header_keys:
-        return 1, ["the headers differ: " + ", ".join(header_keys),
+        return 1, ["the headers differ: " + ", ".join(map(printable, header_keys)),
                    f"  {names[0]}: {shown(first_a)}",
                    f"  {names[1]}: {shown(first_b)}"]
     difference = first_difference(lines_a, lines_b)
@@ -180,7 +192,7 @@ def compare_steps(first_a, first_b, lines_a, lines_b, names):
                    f"{describe_patch(line)}"]
     keys = differing_keys(a, b)
     out = [f"first divergence: {describe_patch(a)}",
-           "  keys that differ: " + ", ".join(keys)]
+           "  keys that differ: " + ", ".join(map(printable, keys))]
     out += ["    " + both_values(key, a, b, names) for key in keys[:KEYS_SHOWN]]
     out += [f"  {names[0]}: {shown(a)}",
             f"  {names[1]}: {shown(b)}"]
@@ -193,21 +205,22 @@ def open_pair(path_a, path_b):
     first_a, first_b = lines_a.next(), lines_b.next()
     for path, first in ((path_a, first_a), (path_b, first_b)):
         if first is END:
-            raise FormatError(f"{path}: empty")
+            raise FormatError(f"{printable(path)}: empty")
     kinds = kind_of(path_a, first_a), kind_of(path_b, first_b)
     if kinds[0] != kinds[1]:
-        raise FormatError(f"{path_a} is a {kinds[0]} file, {path_b} a {kinds[1]} file")
+        raise FormatError(f"{lines_a.shown_path} is a {kinds[0]} file, "
+                          f"{lines_b.shown_path} a {kinds[1]} file")
     return kinds[0], (lines_a, lines_b), (first_a, first_b)
 
 
 def first_divergence(path_a, path_b):
     """The exit status, and the lines that tell where the two files first differ."""
     kind, (lines_a, lines_b), (first_a, first_b) = open_pair(path_a, path_b)
-    names = (path_a, path_b)
+    names = (lines_a.shown_path, lines_b.shown_path)
     if kind == "stats":
         for lines in (lines_a, lines_b):
             if lines.next() is not END:
-                raise FormatError(f"{lines.path}: more than one JSON object")
+                raise FormatError(f"{lines.shown_path}: more than one JSON object")
         return compare_stats(first_a, first_b, names)
     return compare_steps(first_a, first_b, lines_a, lines_b, names)
 

@@ -326,6 +326,26 @@ class FirstDivergence(Scratch):
                 self.assertEqual(result.returncode, 2)
                 self.assertEqual(len(result.stderr.splitlines()), 1, result.stderr)
 
+    def test_names_and_keys_from_outside_reach_the_terminal_escaped(self):
+        # A key and file names holding ESC and BEL: in the keys that differ, in both values'
+        # lines and in a refusal, each shown as a JSON string in ASCII.
+        odd = "\x1b]0;pwned\x07"
+        ours = stats()
+        theirs = {**ours, odd: 1}
+        odd_file = self.write(f"{odd}.json", [json.dumps(theirs)])
+        step_log = self.write(f"{odd}.jsonl", self.changed(7, lambda v: v.update({odd: 1})))
+        results = {
+            "stats": self.compare(self.write("ours.json", [json.dumps(ours)]), odd_file),
+            "steps": self.compare(self.scratch_log.name, step_log),
+            "refusal": self.compare(self.scratch_log.name, self.path(f"{odd}.missing")),
+        }
+        for kind, result in results.items():
+            with self.subTest(kind=kind):
+                self.assertEqual(result.returncode, 2 if kind == "refusal" else 1)
+                for output in (result.stdout, result.stderr):
+                    self.assertNotRegex(output, "[\x00-\x09\x0b-\x1f\x7f-\x9f]")
+                self.assertIn("\\u001b]0;pwned\\u0007", result.stdout + result.stderr)
+
 
 # A stand-in port: runs replay_stats and goes wrong on purpose, as its first argument says.
 STAND_IN = r'''
