@@ -11,6 +11,9 @@ BUILD = os.path.join(ROOT, "build", "bench")
 BENCH = os.path.join(BUILD, "bench", "replay_bench")
 BASELINE = "BM_StringReplay"
 
+sys.path.append(os.path.join(ROOT, "tools"))
+import first_divergence  # noqa: E402  (in tools/)
+
 # Known benchmarks: display name, kind, and the goal as a ratio to the std::string median.
 # Benchmarks not listed here are shown under their own names, after these.
 KNOWN = {
@@ -28,6 +31,27 @@ UNIT_TO_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 def fail(message):
     print(f"run_report: {message}", file=sys.stderr)
     sys.exit(1)
+
+
+def name_text(name):
+    """A file's name as the report's messages show it: as first_divergence.shown shows a value, in
+    ASCII-only JSON, so that nothing in the name acts on a terminal."""
+    return first_divergence.shown(name)
+
+
+def source_text(source):
+    """A run's trace as messages show it: the built-in trace, a generated one, or a trace file by
+    its name_text."""
+    if not source:
+        return "the built-in trace"
+    option, value = source
+    return f"{option} {name_text(value) if option == '--trace' else value}"
+
+
+def path_text(path):
+    """A file's name_text, from the checkout when it lies inside."""
+    inside = os.path.commonpath([path, ROOT]) == ROOT
+    return name_text(os.path.relpath(path, ROOT) if inside else path)
 
 
 def bench_command(bench, repetitions, source, min_time=None):
@@ -49,15 +73,16 @@ def run_benchmarks(repetitions, source, bench=BENCH, min_time=None, show=True):
     """Runs replay_bench once; returns (results, skipped, context), results and skipped keyed by
     benchmark name."""
     if not os.access(bench, os.X_OK):
-        fail(f"{bench} is not built")
+        fail(f"{name_text(bench)} is not built")
     command = bench_command(bench, repetitions, source, min_time)
     if show:
-        shown = " ".join(os.path.relpath(c, ROOT) if c == bench else c for c in command)
-        print(f"running: {shown}", flush=True)
+        options = command[1:len(command) - len(source)]
+        shown = [os.path.relpath(bench, ROOT)] + options + ([source_text(source)] if source else [])
+        print(f"running: {' '.join(shown)}", flush=True)
     run = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     if run.returncode != 0:
         sys.stderr.write(run.stderr)
-        fail(f"the benchmark run failed ({' '.join(source) or 'the built-in trace'})")
+        fail(f"the benchmark run failed ({source_text(source)})")
     try:
         report = json.loads(run.stdout)
     except json.JSONDecodeError as e:
@@ -109,6 +134,16 @@ def repetitions_text(repetitions):
 def kind(name):
     """"structure", "baseline" or "peer": a benchmark not listed in KNOWN is a peer."""
     return KNOWN[name][1] if name in KNOWN else "peer"
+
+
+def against_goal(value, goal, digits=3):
+    """The value with `digits` decimals, or with more where those would round a value above the
+    goal (None: no goal) down to it: a goal not met never shows as met by its own figure."""
+    text = f"{value:.{digits}f}"
+    while goal is not None and value > goal and float(text) <= goal and digits < 17:
+        digits += 1
+        text = f"{value:.{digits}f}"
+    return text
 
 
 def optional(value, form):

@@ -37,6 +37,7 @@ Python 3 standard library only. Exits 1 when the build or a benchmark run fails.
 import argparse
 import html
 import json
+import math
 import os
 import re
 import shutil
@@ -48,8 +49,9 @@ import tempfile
 import across_traces
 import report_charts
 import worst_cases
-from bench_runs import (BASELINE, BENCH, BUILD, KNOWN, ROOT, fail, kind, label, optional,
-                        ordered, print_rows, repetitions_text, run_benchmarks)
+from bench_runs import (BASELINE, BENCH, BUILD, KNOWN, ROOT, against_goal, fail, kind, label,
+                        name_text, optional, ordered, path_text, print_rows, repetitions_text,
+                        run_benchmarks)
 
 CHART = os.path.join(BUILD, "report.svg")
 
@@ -102,7 +104,8 @@ def print_table(results, skipped, trace, repetitions):
         cv = r.get("cv")
         rows.append((label(name), f"{r['ms']:.3f}",
                      optional(None if cv is None else 100 * cv, "{:.1f}"),
-                     optional(ratio, "{:.3f}"), optional(r["allocs"], "{:.0f}"), goal_text))
+                     "-" if ratio is None else against_goal(ratio, goal),
+                     optional(r["allocs"], "{:.0f}"), goal_text))
     print_rows(rows)
     if base is None:
         print(f"(no {BASELINE}: ratios omitted)")
@@ -225,7 +228,8 @@ def print_process_rows(programs, rss, times):
         rows.append((title, optional(kib, "{}"),
                      optional(kib / string_rss if kib is not None and string_rss else None,
                               "{:.2f}"),
-                     optional(t, "{:.3f}"), optional(above, "{:.3f}"), optional(share, "{:.3f}"),
+                     optional(t, "{:.3f}"), optional(above, "{:.3f}"),
+                     "-" if share is None else against_goal(share, goal),
                      goal_text))
     print_rows(rows)
 
@@ -307,23 +311,36 @@ def sizes_of(text):
         sizes = sorted({int(part) for part in text.split(",")})
     except ValueError:
         fail(f"--sizes {text}: not a list of whole numbers separated by commas")
-    if len(sizes) < 2 or sizes[0] < 1:
-        fail(f"--sizes {text}: at least two different sizes, each at least 1")
+    if len(sizes) < 2 or sizes[0] < 1 or sizes[-1] > worst_cases.MAX_SIZE:
+        fail(f"--sizes {text}: at least two different sizes, each from 1 to "
+             f"{worst_cases.MAX_SIZE:,}")
     return sizes
 
 
+def make_out(out):
+    """Makes the folder the reports go into, before the build and the runs, so that one that
+    cannot be made or written is told at once rather than after minutes of runs."""
+    try:
+        os.makedirs(out, exist_ok=True)
+    except OSError as e:
+        fail(f"cannot make the folder {path_text(out)} for the report: {e.strerror or e}")
+    if not os.access(out, os.W_OK | os.X_OK):
+        fail(f"cannot write into the folder {path_text(out)} for the report")
+
+
 def write_file(path, text):
-    os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
-    with open(path, "w") as f:
-        f.write(text)
-    inside = os.path.commonpath([path, ROOT]) == ROOT
-    print(f"written: {os.path.relpath(path, ROOT) if inside else path}")
+    try:
+        os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
+        with open(path, "w") as f:
+            f.write(text)
+    except OSError as e:
+        fail(f"cannot write {path_text(path)}: {e.strerror or e}")
+    print(f"written: {path_text(path)}")
 
 
-def across(args):
-    """The reports across traces and worst cases."""
+def across(args, out):
+    """The reports across traces and worst cases, into the folder `out`."""
     bench = os.path.abspath(args.bench) if args.bench else BENCH
-    out = os.path.abspath(args.out) if args.out else BUILD
     runs = repetitions_text(args.repetitions)
     settings = {"repetitions": args.repetitions, "min_time": args.min_time,
                 "bench": bench}
@@ -371,17 +388,19 @@ def main():
     args = parser.parse_args()
     if args.repetitions < 1:
         fail("--repetitions must be at least 1")
-    if args.min_time is not None and not args.min_time > 0:
-        fail("--min-time must be above 0")
+    if args.min_time is not None and not (math.isfinite(args.min_time) and args.min_time > 0):
+        fail("--min-time must be a finite number above 0")
     if args.sizes is not None and not args.worst_cases:
         fail("--sizes is for --worst-cases")
     if args.traces is not None or args.worst_cases:
         if args.trace:
             fail("--trace is for the report on one trace; give the file to --traces")
+        out = os.path.abspath(args.out) if args.out else BUILD
+        make_out(out)
         if not args.no_build and not args.bench:
             set_up()
             build()
-        across(args)
+        across(args, out)
         return
     for given, option in ((args.bench, "--bench"), (args.min_time, "--min-time"),
                           (args.out, "--out")):
@@ -394,7 +413,7 @@ def main():
         build()
     results, skipped, context = run_benchmarks(args.repetitions,
                                                ["--trace", trace] if trace else [])
-    trace_name = context.get("trace", trace or "builtin")
+    trace_name = context.get("trace", name_text(trace) if trace else "builtin")
     if not results:
         for name, message in skipped.items():
             print(f"skipped {label(name)}: {message}")

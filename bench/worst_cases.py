@@ -14,6 +14,7 @@ PATTERNS = {
     "random": "inserted at random positions",
 }
 DEFAULT_SIZES = (500, 1000, 2000, 4000, 8000)
+MAX_SIZE = 1_000_000  # the most insertions replay_bench --generate makes
 
 
 def growth_exponent(sizes, times):

@@ -1,11 +1,13 @@
 """bench/run_report.py across traces, as a user runs it but with short runs: on two small trace
 files it writes itself, every benchmark of replay_bench appears for every trace with figures that
-agree with each other, the generated worst cases have a growth exponent for every benchmark, and
-a trace the peers cannot replay or a missing one is reported as such, and a trace without
-insertions leaves a gap in the charts; every figure comes from replay_bench's wall-clock
+agree with each other, the generated worst cases have a growth exponent for every benchmark,
+a trace the peers cannot replay or a missing one is reported as such (a file's name escaped),
+a bad value or a folder for the report that cannot be made is refused before any run, and a trace
+without insertions leaves a gap in the charts; every figure comes from replay_bench's wall-clock
 aggregates; replay_bench --generate refuses what it cannot generate. The one-trace report's
 table of the programs as processes lists every program it could not build as absent, judges each
-half of a goal on what was measured, and takes no peak RSS from a run that a signal ended."""
+half of a goal on what was measured (a figure above its goal never shown as the goal), and takes
+no peak RSS from a run that a signal ended."""
 
 import gzip
 import json
@@ -15,7 +17,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
-from contextlib import redirect_stdout
+from contextlib import redirect_stderr, redirect_stdout
 from io import StringIO
 import xml.etree.ElementTree as ElementTree
 
@@ -38,6 +40,16 @@ def trace_document(patches):
 def report(*args, out):
     return subprocess.run([sys.executable, RUN_REPORT, *QUICK, "--out", out, *args],
                           capture_output=True, text=True)
+
+
+def failing_bench(folder):
+    """A stand-in replay_bench that says it ran and fails: a report refused before its runs never
+    calls it."""
+    path = os.path.join(folder, "replay_bench")
+    with open(path, "w") as f:
+        f.write("#!/bin/sh\necho 'stand-in ran' >&2\nexit 1\n")
+    os.chmod(path, stat.S_IRWXU)
+    return path
 
 
 # Two histories: a line typed and then edited in its middle, and a text with line breaks
@@ -227,13 +239,76 @@ class Refusals(unittest.TestCase):
             run = report("--traces", missing, out=tmp)
             self.assertEqual(run.returncode, 1)
             self.assertEqual(run.stderr.strip().splitlines(),
-                             [f"run_report: {missing} is neither a trace file, a directory nor "
-                              "'builtin'"])
+                             [f'run_report: "{missing}" is neither a trace file, a directory '
+                              "nor 'builtin'"])
 
             # Sizes without the worst cases would be passed over: refused instead.
             run = report("--traces", beyond, "--sizes", "4,8", out=tmp)
             self.assertEqual((run.returncode, run.stderr.strip()),
                              (1, "run_report: --sizes is for --worst-cases"))
+
+    def test_values_refused_before_any_run(self):
+        # Each would have stopped the report late, or never: after the smaller sizes ran, in a
+        # traceback after every run, or in a run that never ends.
+        with tempfile.TemporaryDirectory() as tmp:
+            bench = failing_bench(tmp)
+            regular = os.path.join(tmp, "regular")
+            open(regular, "w").close()
+            finite = "--min-time must be a finite number above 0"
+            for args, line in (
+                    (["--min-time", "inf"], finite), (["--min-time", "1e400"], finite),
+                    (["--min-time", "nan"], finite),
+                    (["--worst-cases", "--sizes", "4,1000001"],
+                     "--sizes 4,1000001: at least two different sizes, each from 1 to 1,000,000"),
+                    (["--out", regular],
+                     f'cannot make the folder "{regular}" for the report: File exists'),
+                    (["--out", os.path.join(regular, "sub")],
+                     f'cannot make the folder "{regular}/sub" for the report: Not a directory')):
+                with self.subTest(args=args):
+                    run = report("--traces", "builtin", "--bench", bench, *args, out=tmp)
+                    self.assertEqual((run.returncode, run.stderr), (1, f"run_report: {line}\n"))
+
+    def test_a_file_that_cannot_be_written_is_one_line(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            plain = os.path.join(tmp, "plain.json")
+            with open(plain, "w") as f:
+                f.write(trace_document(PLAIN))
+            out = os.path.join(tmp, "out\x1b[31m")
+            os.makedirs(os.path.join(out, "traces.svg"))  # a folder where the chart goes
+            run = report("--traces", plain, out=out)
+        self.assertEqual(run.returncode, 1)
+        self.assertIn(f'written: "{tmp}/out\\u001b[31m/traces.json"\n', run.stdout)
+        self.assertEqual(run.stderr.splitlines()[-1],
+                         f'run_report: cannot write "{tmp}/out\\u001b[31m/traces.svg": '
+                         "Is a directory")
+
+    def test_names_are_shown_escaped(self):
+        # Nothing of a file's name may act on a terminal: names are shown as ASCII-only JSON.
+        with tempfile.TemporaryDirectory() as tmp:
+            odd = os.path.join(tmp, "bad\x1b[31mred")
+            shown = f'"{tmp}/bad\\u001b[31mred'
+            with open(odd + ".json", "w") as f:
+                f.write("not a trace")
+            os.mkdir(odd)
+            for item, line in (
+                    (odd + ".json", f'the benchmark run failed (--trace {shown}.json")'),
+                    (odd + ".gone", f"{shown}.gone\" is neither a trace file, a directory nor "
+                                    "'builtin'"),
+                    (odd, f'{shown}" holds no trace file (*.json, *.json.gz)')):
+                with self.subTest(item=item):
+                    run = report("--traces", item, out=tmp)
+                    self.assertEqual(run.returncode, 1)
+                    self.assertNotIn("\x1b", run.stdout + run.stderr)
+                    self.assertEqual(run.stderr.splitlines()[-1], f"run_report: {line}")
+            # The one-trace report's command line, before its run.
+            printed, errors = StringIO(), StringIO()
+            with redirect_stdout(printed), redirect_stderr(errors), \
+                    self.assertRaises(SystemExit):
+                bench_runs.run_benchmarks(2, ["--trace", odd + ".json"],
+                                          bench=failing_bench(tmp))
+        self.assertNotIn("\x1b", printed.getvalue() + errors.getvalue())
+        self.assertTrue(printed.getvalue().endswith(f' --trace {shown}.json"\n'),
+                        printed.getvalue())
 
 
 class WholeProcesses(unittest.TestCase):
@@ -262,6 +337,27 @@ class WholeProcesses(unittest.TestCase):
                          and line.endswith("RSS met")], shown)
         self.assertTrue([line for line in shown if line.startswith("rope_replay")
                          and line.endswith("RSS not met")], shown)
+
+    def test_a_goal_not_met_never_shows_as_its_bound(self):
+        # A figure just above its goal gets the digits that part it from the goal; others keep
+        # three. The goals: gap_replay's share at most 0.18, GapBuffer's ratio at most 0.15.
+        programs = [(title, "/bin/true", goal) for title, _, goal in run_report.PROGRAMS]
+        for figure, shown, verdict in ((0.1803, "0.1803", "not met"),
+                                       (0.180004, "0.180004", "not met"),
+                                       (0.1799, "0.180", "met"), (0.25, "0.250", "not met")):
+            with self.subTest(figure=figure):
+                times = {programs[0][0]: 1.0, programs[1][0]: 2.0, programs[2][0]: 1.0 + figure}
+                row = [line for line in self.printed(programs, [], None, times).splitlines()
+                       if line.startswith("gap_replay")][0]
+                self.assertTrue(row.endswith(f" {shown}  ≤ 0.18 {verdict}"), row)
+        out = StringIO()
+        with redirect_stdout(out):
+            run_report.print_table(
+                {"BM_GapBufferReplay": {"ms": 0.1502, "allocs": None, "cv": None},
+                 "BM_StringReplay": {"ms": 1.0, "allocs": None, "cv": None}}, {}, "t", 1)
+        row = [line for line in out.getvalue().splitlines() if line.startswith("GapBuffer")][0]
+        self.assertEqual(row.split()[1:],
+                         ["0.150", "-", "0.1502", "-", "≤", "0.15", "not", "met"])
 
     def test_a_run_ended_by_a_signal_has_no_peak_rss(self):
         if not os.access("/usr/bin/time", os.X_OK):
