@@ -34,9 +34,9 @@ def fail(message):
 
 
 def name_text(name):
-    """A file's name as the report's messages show it: as first_divergence.shown shows a value, in
-    ASCII-only JSON, so that nothing in the name acts on a terminal."""
-    return first_divergence.shown(name)
+    """A file's name as the report's messages show it: as first_divergence.printable shows one,
+    so that nothing in the name acts on a terminal."""
+    return first_divergence.printable(name)
 
 
 def source_text(source):

@@ -239,8 +239,8 @@ class Refusals(unittest.TestCase):
             run = report("--traces", missing, out=tmp)
             self.assertEqual(run.returncode, 1)
             self.assertEqual(run.stderr.strip().splitlines(),
-                             [f'run_report: "{missing}" is neither a trace file, a directory '
-                              "nor 'builtin'"])
+                             [f"run_report: {missing} is neither a trace file, a directory nor "
+                              "'builtin'"])
 
             # Sizes without the worst cases would be passed over: refused instead.
             run = report("--traces", beyond, "--sizes", "4,8", out=tmp)
@@ -261,9 +261,9 @@ class Refusals(unittest.TestCase):
                     (["--worst-cases", "--sizes", "4,1000001"],
                      "--sizes 4,1000001: at least two different sizes, each from 1 to 1,000,000"),
                     (["--out", regular],
-                     f'cannot make the folder "{regular}" for the report: File exists'),
+                     f"cannot make the folder {regular} for the report: File exists"),
                     (["--out", os.path.join(regular, "sub")],
-                     f'cannot make the folder "{regular}/sub" for the report: Not a directory')):
+                     f"cannot make the folder {regular}/sub for the report: Not a directory")):
                 with self.subTest(args=args):
                     run = report("--traces", "builtin", "--bench", bench, *args, out=tmp)
                     self.assertEqual((run.returncode, run.stderr), (1, f"run_report: {line}\n"))
