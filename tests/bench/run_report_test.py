@@ -27,6 +27,7 @@ import across_traces  # noqa: E402  (beside run_report.py)
 import bench_runs  # noqa: E402
 import report_charts  # noqa: E402
 import run_report  # noqa: E402
+import worst_cases  # noqa: E402
 
 SVG = "{http://www.w3.org/2000/svg}"
 QUICK = ["--no-build", "--bench", REPLAY_BENCH, "--repetitions", "2", "--min-time", "0.001"]
@@ -196,12 +197,16 @@ class Charts(unittest.TestCase):
 class GeneratedTraces(unittest.TestCase):
     def test_refusals_are_one_line_with_status_2(self):
         for args in (["--generate"], ["--generate", "middle"], ["--generate", "sideways:10"],
-                     ["--generate=ends:0"], ["--generate", "random:1000001"],
+                     # One more than the report lets --sizes ask for.
+                     ["--generate=ends:0"], ["--generate", f"random:{worst_cases.MAX_SIZE + 1}"],
                      ["--generate", "ends:4", "--trace", "x.json"]):
             with self.subTest(args=args):
                 run = subprocess.run([REPLAY_BENCH, *args], capture_output=True, text=True)
                 self.assertEqual(run.returncode, 2)
                 self.assertRegex(run.stderr, r"^replay_bench: [^\n]*; try --help\n$")
+        # The most the report asks for is the most replay_bench makes.
+        usage = subprocess.run([REPLAY_BENCH, "--help"], capture_output=True, text=True).stdout
+        self.assertIn(f"(1 to {worst_cases.MAX_SIZE})", usage)
 
     def test_every_pattern_inserts_the_same_text_n_times(self):
         contexts = []
