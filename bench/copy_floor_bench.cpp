@@ -58,8 +58,10 @@ void BM_RopeCopies(benchmark::State& state) {
 // The characters the gap buffer's and the rope's rules copy per insertion, on average, on the
 // traces whose speed goals the README weighs (its table of characters copied): the gap buffer on
 // builtin and clownschool_flat, the rope on builtin, clownschool_flat and json-crdt-blog-post;
-// and 343, each of the rope's five copies there (its 1,716 characters are 3p + 2q + 2m).
-BENCHMARK(BM_CopyFloor)->Arg(605)->Arg(556)->Arg(1617)->Arg(1716)->Arg(1698)->Arg(343);
+// and 323, 343 and 339, each of the rope's five copies on those three (3p + 2q + 2m characters
+// with m = 1 and p and q equal: (N - 2) / 5, rounded).
+BENCHMARK(BM_CopyFloor)
+    ->Arg(605)->Arg(556)->Arg(1617)->Arg(1716)->Arg(1698)->Arg(323)->Arg(343)->Arg(339);
 BENCHMARK(BM_GapCopies)->Arg(605)->Arg(556);
 BENCHMARK(BM_RopeCopies)->Arg(1617)->Arg(1716)->Arg(1698);
 
