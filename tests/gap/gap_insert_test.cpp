@@ -98,6 +98,20 @@ GapBuffer bufferOf(const Layout& layout) {
   return buffer;
 }
 
+// The values of one list, first element first: the texts, or the arrays' entries.
+std::vector<std::string> valuesOf(const PersistentList<Text>& texts) {
+  std::vector<std::string> values;
+  for (ListView<Text> v = texts.view(); !v.empty(); v = v.rest())
+    values.emplace_back(v.first().view());
+  return values;
+}
+std::vector<Entries> valuesOf(const PersistentList<LineBreaks>& breaks) {
+  std::vector<Entries> values;
+  for (ListView<LineBreaks> v = breaks.view(); !v.empty(); v = v.rest())
+    values.emplace_back(v.first().entries().begin(), v.first().entries().end());
+  return values;
+}
+
 std::map<GapPath, std::int64_t> pathsOf(const GapCounters& counters) {
   std::map<GapPath, std::int64_t> taken;
   for (int i = 0; i < GapPathCount; ++i)
@@ -337,6 +351,62 @@ TEST(GapInsert, UntouchedCellsTextsAndArraysAreShared) {
   EXPECT_EQ(moved.rightTexts.first().rep(), full.leftTexts.first().rep());
   EXPECT_EQ(moved.rightBreaks.first().rep(), full.leftBreaks.first().rep());
   EXPECT_EQ(moved.rightTexts.view().rest().cell(), full.rightTexts.view().cell());
+  // A cut whose prefix keeps every entry of S takes S's own array, from either side: "ab\ncd"
+  // cut at 3 into three pieces, its one break before the cut.
+  const Text x2000 = Text::copyOf(repeat('x', 2000));
+  for (const bool right : {true, false}) {
+    SCOPED_TRACE(right ? "moving right" : "moving left");
+    const GapBuffer cut = right ? bufferOf({{piece("<")}, {piece("ab\ncd")}})
+                                : bufferOf({{piece("ab\ncd")}, {piece(">")}});
+    const LineBreaks& sBreaks = right ? cut.rightBreaks.first() : cut.leftBreaks.first();
+    const std::vector<GapPiece> three =
+        gapPieces(insert(cut, right ? 4 : 3, x2000, lineBreaksOf(x2000)));
+    const auto prefix = std::find_if(three.begin(), three.end(),
+                                     [](const GapPiece& p) { return p.text.view() == "ab\n"; });
+    ASSERT_NE(prefix, three.end());
+    EXPECT_EQ(prefix->breaks.rep(), sBreaks.rep());
+  }
+}
+
+// In place, a cell is changed where it is only when the buffer alone holds it, and each list is
+// asked on its own: a caller may hold one list of a side without the other. For each step that
+// changes cells in place (a one-piece cut replaces S, a passing piece joins the piece it meets, a
+// passing piece is pushed in its own cell), another handle to the texts or to the arrays of the
+// side it changes keeps its values, and the buffer is as the persistent insertion makes it.
+TEST(GapInsert, InPlaceLeavesAListAnotherHandleHoldsAsItWas) {
+  struct Step {
+    const char* what;
+    Layout start;
+    std::int32_t position;
+    bool leftLists;  // the step changes the lists before the gap (else those after it)
+  };
+  const Step steps[] = {
+      {"a one-piece cut replaces S", {{piece("<")}, {piece("ab\ncd")}}, 2, false},
+      {"a passing piece joins the piece it meets",
+       {{piece("a\nb")}, {piece("c\nd"), piece("ef")}}, 7, true},
+      {"a passing piece is pushed",
+       {{piece(repeat('a', 1024))}, {piece("c\nd"), piece("e\nf")}}, 1028, false},
+  };
+  const Text text = Text::copyOf("x");
+  for (const Step& step : steps) {
+    const Layout expected = layoutOf(insert(bufferOf(step.start), step.position, text,
+                                            lineBreaksOf(text)));
+    for (const bool holdTexts : {true, false}) {
+      SCOPED_TRACE(std::string(step.what) + (holdTexts ? ", the texts held" : ", the arrays held"));
+      GapBuffer buffer = bufferOf(step.start);
+      auto& texts = step.leftLists ? buffer.leftTexts : buffer.rightTexts;
+      auto& breaks = step.leftLists ? buffer.leftBreaks : buffer.rightBreaks;
+      const PersistentList<Text> held = holdTexts ? texts : PersistentList<Text>();
+      const PersistentList<LineBreaks> heldArrays = holdTexts ? PersistentList<LineBreaks>() : breaks;
+      const auto textsBefore = valuesOf(held);
+      const auto arraysBefore = valuesOf(heldArrays);
+      insertInPlace(buffer, step.position, text, lineBreaksOf(text));
+      EXPECT_EQ(verify(buffer), "");
+      EXPECT_EQ(layoutOf(buffer), expected);
+      EXPECT_EQ(valuesOf(held), textsBefore);
+      EXPECT_EQ(valuesOf(heldArrays), arraysBefore);
+    }
+  }
 }
 
 // A walk in place that fails after it has pushed one piece and joined the next to it is undone
