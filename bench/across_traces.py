@@ -7,8 +7,8 @@ import os
 import sys
 import time
 
-from bench_runs import (BASELINE, ROOT, fail, kind, label, name_text, optional, ordered,
-                        print_rows, repetitions_text, run_benchmarks, series, source_text)
+from bench_runs import (BASELINE, ROOT, fail, kind, label, optional, ordered, print_rows,
+                        printable, repetitions_text, run_benchmarks, series, source_text)
 
 # The public traces beside the repository, replayed after the built-in one by default.
 PUBLIC_TRACES = os.path.join(os.path.dirname(ROOT), "shared", "data", "traces")
@@ -32,7 +32,7 @@ def trace_sources(requested):
     if not requested:
         files = trace_files(PUBLIC_TRACES) if os.path.isdir(PUBLIC_TRACES) else []
         if not files:
-            print(f"run_report: no trace files in {name_text(PUBLIC_TRACES)}: "
+            print(f"run_report: no trace files in {printable(PUBLIC_TRACES)}: "
                   "the built-in trace only", file=sys.stderr)
         return [[]] + [["--trace", path] for path in files]
     sources = []
@@ -42,12 +42,12 @@ def trace_sources(requested):
         elif os.path.isdir(item):
             files = trace_files(item)
             if not files:
-                fail(f"{name_text(item)} holds no trace file ({', '.join(TRACE_PATTERNS)})")
+                fail(f"{printable(item)} holds no trace file ({', '.join(TRACE_PATTERNS)})")
             sources += [["--trace", os.path.abspath(path)] for path in files]
         elif os.path.isfile(item):
             sources.append(["--trace", os.path.abspath(item)])
         else:
-            fail(f"{name_text(item)} is neither a trace file, a directory nor '{BUILTIN}'")
+            fail(f"{printable(item)} is neither a trace file, a directory nor '{BUILTIN}'")
     return sources
 
 

@@ -12,7 +12,8 @@ BENCH = os.path.join(BUILD, "bench", "replay_bench")
 BASELINE = "BM_StringReplay"
 
 sys.path.append(os.path.join(ROOT, "tools"))
-import first_divergence  # noqa: E402  (in tools/)
+# How a name from outside is shown on the terminal, the same as the port-checking tools show it.
+from first_divergence import printable  # noqa: E402  (in tools/)
 
 # Known benchmarks: display name, kind, and the goal as a ratio to the std::string median.
 # Benchmarks not listed here are shown under their own names, after these.
@@ -33,25 +34,19 @@ def fail(message):
     sys.exit(1)
 
 
-def name_text(name):
-    """A file's name as the report's messages show it: as first_divergence.printable shows one,
-    so that nothing in the name acts on a terminal."""
-    return first_divergence.printable(name)
-
-
 def source_text(source):
     """A run's trace as messages show it: the built-in trace, a generated one, or a trace file by
-    its name_text."""
+    its printable name."""
     if not source:
         return "the built-in trace"
     option, value = source
-    return f"{option} {name_text(value) if option == '--trace' else value}"
+    return f"{option} {printable(value) if option == '--trace' else value}"
 
 
 def path_text(path):
-    """A file's name_text, from the checkout when it lies inside."""
+    """A file's printable name, from the checkout when it lies inside."""
     inside = os.path.commonpath([path, ROOT]) == ROOT
-    return name_text(os.path.relpath(path, ROOT) if inside else path)
+    return printable(os.path.relpath(path, ROOT) if inside else path)
 
 
 def bench_command(bench, repetitions, source, min_time=None):
@@ -73,11 +68,11 @@ def run_benchmarks(repetitions, source, bench=BENCH, min_time=None, show=True):
     """Runs replay_bench once; returns (results, skipped, context), results and skipped keyed by
     benchmark name."""
     if not os.access(bench, os.X_OK):
-        fail(f"{name_text(bench)} is not built")
+        fail(f"{printable(bench)} is not built")
     command = bench_command(bench, repetitions, source, min_time)
     if show:
         options = command[1:len(command) - len(source)]
-        shown = [os.path.relpath(bench, ROOT)] + options + ([source_text(source)] if source else [])
+        shown = [path_text(bench)] + options + ([source_text(source)] if source else [])
         print(f"running: {' '.join(shown)}", flush=True)
     run = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     if run.returncode != 0:

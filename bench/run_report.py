@@ -50,7 +50,7 @@ import across_traces
 import report_charts
 import worst_cases
 from bench_runs import (BASELINE, BENCH, BUILD, KNOWN, ROOT, against_goal, fail, kind, label,
-                        name_text, optional, ordered, path_text, print_rows, repetitions_text,
+                        optional, ordered, path_text, print_rows, printable, repetitions_text,
                         run_benchmarks)
 
 CHART = os.path.join(BUILD, "report.svg")
@@ -413,7 +413,7 @@ def main():
         build()
     results, skipped, context = run_benchmarks(args.repetitions,
                                                ["--trace", trace] if trace else [])
-    trace_name = context.get("trace", name_text(trace) if trace else "builtin")
+    trace_name = context.get("trace", printable(trace) if trace else "builtin")
     if not results:
         for name, message in skipped.items():
             print(f"skipped {label(name)}: {message}")

@@ -117,13 +117,13 @@ class Lines:
             raise FormatError(f"{self.shown_path}: line {self.number} is not JSON") from None
 
 
-def kind_of(path, first):
-    """'steps' or 'stats', from a file's first value."""
+def kind_of(name, first):
+    """'steps' or 'stats', from a file's first value (`name`: the file as messages show it)."""
     if isinstance(first, dict) and first.get("format") == STEPS_FORMAT:
         return "steps"
     if isinstance(first, dict) and str(first.get("format", "")).startswith(STATS_FORMAT_PREFIX):
         return "stats"
-    raise FormatError(f"{printable(path)}: not a step log or a replay_stats --json object")
+    raise FormatError(f"{name}: not a step log or a replay_stats --json object")
 
 
 def compare_stats(a, b, names):
@@ -203,10 +203,10 @@ def open_pair(path_a, path_b):
     """Both files opened at their first values, and their kind, the same for both."""
     lines_a, lines_b = Lines(path_a), Lines(path_b)
     first_a, first_b = lines_a.next(), lines_b.next()
-    for path, first in ((path_a, first_a), (path_b, first_b)):
+    for lines, first in ((lines_a, first_a), (lines_b, first_b)):
         if first is END:
-            raise FormatError(f"{printable(path)}: empty")
-    kinds = kind_of(path_a, first_a), kind_of(path_b, first_b)
+            raise FormatError(f"{lines.shown_path}: empty")
+    kinds = kind_of(lines_a.shown_path, first_a), kind_of(lines_b.shown_path, first_b)
     if kinds[0] != kinds[1]:
         raise FormatError(f"{lines_a.shown_path} is a {kinds[0]} file, "
                           f"{lines_b.shown_path} a {kinds[1]} file")
