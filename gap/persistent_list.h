@@ -134,6 +134,10 @@ class PersistentList {
     cell_ = ::new (block) Cell{{1}, cell_, std::move(element)};
   }
 
+  // The first element, to be changed in place. Requires holdsFirstAlone(): nobody else can see
+  // the cell.
+  [[nodiscard]] Element& firstInCell() noexcept { return const_cast<Cell*>(cell_)->first; }
+
   // Replaces the first element in the first cell itself. Requires holdsFirstAlone(): nobody
   // else can see the cell, and a new cell would be built in its block anyway (freed and handed
   // out again at once), with the same count and the same reference to the rest. That is the
