@@ -44,6 +44,8 @@ struct SpliceInPlace {
   std::int32_t* const e = lineBreaks.entries();
   if (h == 0) {
     // Nearly every typed character: the entries from the cut on move, and none goes between.
+    // Each entry is compared with the cut rather than the cut searched for, so no step waits on
+    // another.
     writeShiftedFrom(e, e, k, p, m);
     return {p, n, m, 0, k, h};
   }
