@@ -7,8 +7,7 @@
 // however long the list is.
 //
 // `ListView<Element>` is a borrowed position in a list: it owns nothing and is only valid while
-// some handle keeps the cells alive. Operations walk a list through views and turn a view back
-// into a handle (`PersistentList::share`) only for the tail that the result keeps.
+// some handle keeps the cells alive; it reads a list without changing any count.
 #pragma once
 
 #include <cstddef>
@@ -64,12 +63,6 @@ class PersistentList {
   [[nodiscard]] static PersistentList push(Element first, PersistentList rest) {
     rest.pushFront(std::move(first));
     return rest;
-  }
-
-  // A new owner of the list that `view` points into.
-  [[nodiscard]] static PersistentList share(ListView<Element> view) {
-    retain(view.cell());
-    return PersistentList(view.cell());
   }
 
   bool empty() const noexcept { return cell_ == nullptr; }
@@ -171,8 +164,6 @@ class PersistentList {
   }
 
  private:
-  explicit PersistentList(const Cell* cell) noexcept : cell_(cell) {}
-
   // Cells are only ever made at run time, so a live cell's count is never the 0 of a block that
   // lives for the whole run, and it is counted without testing for that.
   static std::uint32_t& ownersOf(const Cell* cell) noexcept {
