@@ -500,8 +500,12 @@ TEST(GapInsert, OnePieceCutEditsThePieceItAloneHolds) {
     EXPECT_EQ(verify(buffer), "");
     EXPECT_EQ(layoutOf(buffer), expected);
     EXPECT_EQ(buffer.rightTexts.first().rep() == rep, c.inPlace);
-    if (c.held == Held::Text) EXPECT_EQ(heldText.view(), c.s);
-    if (c.held == Held::Array) EXPECT_EQ(heldArray.entries()[0], 2);
+    if (c.held == Held::Text) {
+      EXPECT_EQ(heldText.view(), c.s);
+    }
+    if (c.held == Held::Array) {
+      EXPECT_EQ(heldArray.entries()[0], 2);
+    }
   }
   // A trace text is never the buffer's alone, whatever its count.
   static constexpr char chars[16] = "abcd";

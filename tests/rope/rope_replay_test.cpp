@@ -363,7 +363,11 @@ TEST(RopeReplay, LeafCasesEditTheLeafTheRopeAloneHolds) {
     EXPECT_EQ(verify(rope), "");
     EXPECT_EQ(texts(rope.root()) + " " + counts(rope.root()), expected);
     EXPECT_EQ(asLeaf(*asBinary(*rope.root()).left).text.rep() == rep, c.inPlace);
-    if (c.held == Held::Text) EXPECT_EQ(heldText.view(), c.leaf);
-    if (c.held == Held::Array) EXPECT_EQ(heldArray.entries()[0], 2);
+    if (c.held == Held::Text) {
+      EXPECT_EQ(heldText.view(), c.leaf);
+    }
+    if (c.held == Held::Array) {
+      EXPECT_EQ(heldArray.entries()[0], 2);
+    }
   }
 }
