@@ -102,8 +102,8 @@ struct LeafContent {
 // itself, and the old ones wait in `replaced` until the insertion has succeeded (or go back, if
 // it fails further up). Where others hold the leaf, it builds a new one.
 struct LandingLeaf {
-  Leaf& leaf;
-  bool owned;
+  const Leaf& leaf;
+  Leaf* own;  // the leaf, where the rope alone holds it: changed only through this
   leaf_detail::LeafContent replaced{};
   bool changed = false;  // the leaf holds a new text and array; `replaced` the old ones
   bool spliced = false;  // the text went into the leaf's own text and array, as `splice` says
@@ -116,14 +116,14 @@ struct LandingLeaf {
   // otherwise. Requires the fit test on n + m characters and k + h entries passed (so no entry
   // leaves 32 bits) and 0 <= p <= n.
   [[nodiscard, gnu::always_inline]] bool spliceInto(std::int32_t p, const Insertion& ins) noexcept {
-    if (!owned) return false;
+    if (own == nullptr) return false;
     const std::int32_t n = leaf.text.length();
     const std::int32_t k = leaf.lineBreaks.count();
     if (k + ins.entries > 0) {
-      entries = leaf.lineBreaks.editInPlace(k + ins.entries);
+      entries = own->lineBreaks.editInPlace(k + ins.entries);
       if (!entries) return false;
     }
-    chars = leaf.text.editInPlace(n + ins.chars);
+    chars = own->text.editInPlace(n + ins.chars);
     if (!chars) return false;
     splice = spliceInPlace(chars, n, entries, k, p, ins.text, ins.textBreaks);
     spliced = true;
@@ -132,8 +132,8 @@ struct LandingLeaf {
 
   // Swaps the leaf's text and array with those in `replaced`.
   void swapContent() noexcept {
-    swap(leaf.text, replaced.text);
-    swap(leaf.lineBreaks, replaced.lineBreaks);
+    swap(own->text, replaced.text);
+    swap(own->lineBreaks, replaced.lineBreaks);
   }
   // Puts the old text and array back into the leaf, when the insertion has failed.
   void undoChange() noexcept {
@@ -152,14 +152,14 @@ template <class Build>
                                                                const Insertion& ins,
                                                                Build build) {
   if (at.spliceInto(p, ins)) [[likely]]
-    return {InsertOutcome::SameShape, PathNode::inPlace(at.leaf)};
+    return {InsertOutcome::SameShape, PathNode::inPlace(*at.own)};
   LeafContent content = build();
-  if (at.owned) [[likely]] {
+  if (at.own != nullptr) [[likely]] {
     swap(at.replaced.text, content.text);
     swap(at.replaced.lineBreaks, content.lineBreaks);
     at.swapContent();
     at.changed = true;
-    return {InsertOutcome::SameShape, PathNode::inPlace(at.leaf)};
+    return {InsertOutcome::SameShape, PathNode::inPlace(*at.own)};
   }
   return {InsertOutcome::SameShape,
           makeLeaf(std::move(content.text), std::move(content.lineBreaks))};
@@ -216,6 +216,6 @@ template <class Probe>
 template <class Probe>
 [[nodiscard]] InsertResult insertIntoLeaf(const Leaf& leaf, std::int32_t position,
                                           const ProbedInsertion<Probe>& ins) {
-  LandingLeaf at{const_cast<Leaf&>(leaf), false};
+  LandingLeaf at{leaf, nullptr};
   return insertIntoLeaf(at, position, ins);
 }

@@ -48,8 +48,10 @@ std::vector<const RopeNode*> pathTo(const LineRope& rope, std::int32_t position)
   const Text none;
   const LineBreaks noBreaks;
   DescentPath path;
-  const rope_detail::Landing landing = rope_detail::descend(
-      const_cast<RopeNode&>(*rope.root()), position, path, false, {none, noBreaks, 0, 0});
+  LineRope shared = rope;  // a second handle: the descent changes nothing
+  const rope_detail::Landing landing =
+      rope_detail::descend(*rope_detail::RootSlot::of(shared).mutableNode(), position, path,
+                           false, {none, noBreaks, 0, 0});
   std::vector<const RopeNode*> nodes;
   for (const DescentStep* step = path.begin(); step != landing.top; ++step)
     nodes.push_back(&step->node());
