@@ -24,7 +24,7 @@ struct LineBreaksRep : OwnerCount {
 static_assert(sizeof(LineBreaksRep) == 8 && alignof(LineBreaksRep) == 4);
 
 // The one shared empty array, visible here so that tests for it fold away where it is known.
-inline constexpr LineBreaksRep EmptyLineBreaksRep{{0}, 0};
+inline constinit LineBreaksRep EmptyLineBreaksRep{{0}, 0};
 
 // An array that one handle alone holds, open to change within its block: made only by that
 // handle's `editInPlace`, where nobody else can see the array. Empty (false) where the array may
@@ -58,6 +58,8 @@ class LineBreaks {
   friend void swap(LineBreaks& a, LineBreaks& b) noexcept { std::swap(a.rep_, b.rep_); }
   // The block is given back inline: arrays are dropped on nearly every insertion.
   ~LineBreaks() {
+    // A moved-from handle refers to the empty array: the test lets the compiler drop its release.
+    if (rep_ == &EmptyLineBreaksRep) return;
     if (releaseBlock(*rep_)) freeSequenceBlock<LineBreaksRep, std::int32_t>(rep_, rep_->count);
   }
 
@@ -88,17 +90,16 @@ class LineBreaks {
     if (rep_->owners != 1 ||
         !sequenceBlockHolds<LineBreaksRep, std::int32_t>(rep_->count, count))
       return LineBreaksEdit();
-    // An array with an owner count was made at run time (`allocate`), never a const object.
-    return LineBreaksEdit(const_cast<LineBreaksRep*>(rep_));
+    return LineBreaksEdit(rep_);
   }
 
   // The storage behind the array: equal for two handles that share one array.
   const LineBreaksRep* rep() const noexcept { return rep_; }
 
  private:
-  explicit LineBreaks(const LineBreaksRep* rep) noexcept : rep_(rep) {}
+  explicit LineBreaks(LineBreaksRep* rep) noexcept : rep_(rep) {}
 
-  const LineBreaksRep* rep_;
+  LineBreaksRep* rep_;  // changed only through `editInPlace` and the owner count
 };
 
 inline LineBreaks LineBreaks::allocate(std::int32_t count, std::int32_t*& entries) {

@@ -2,7 +2,7 @@
 //
 // The programs are single-threaded, so the count is a plain integer, not an atomic. A count of 0
 // marks a block that lives for the whole run (the trace's texts, the empty text, the empty
-// array): it is never counted, changed or freed, which lets it sit in read-only data.
+// array): it is never counted, changed or freed.
 #pragma once
 
 #include <cstdint>
@@ -16,17 +16,16 @@ struct OwnerCount {
 
 // Adds an owner. A count that would wrap raises `Overflow` instead of freeing a live block later,
 // and stays as it was: a wrapped count of 0 would mark the block as one that lives for the run.
-inline void retainBlock(const OwnerCount& block) {
+inline void retainBlock(OwnerCount& block) {
   if (block.owners == 0) return;
-  // Only blocks made at run time have a non-zero count, and those are never const objects.
-  auto& owners = const_cast<OwnerCount&>(block).owners;
+  auto& owners = block.owners;
   if (owners == std::numeric_limits<std::uint32_t>::max()) [[unlikely]]
     raiseOverflow();
   ++owners;
 }
 
 // Drops an owner; true when it was the last one and the block must be freed.
-[[nodiscard]] inline bool releaseBlock(const OwnerCount& block) noexcept {
+[[nodiscard]] inline bool releaseBlock(OwnerCount& block) noexcept {
   if (block.owners == 0) return false;
-  return --const_cast<OwnerCount&>(block).owners == 0;
+  return --block.owners == 0;
 }

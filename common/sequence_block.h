@@ -30,8 +30,8 @@ template <class Rep, class Element>
 }
 
 template <class Rep, class Element>
-inline void freeSequenceBlock(const Rep* rep, std::int32_t count) noexcept {
-  freeBlock(const_cast<Rep*>(rep), sequenceBlockBytes<Rep, Element>(count));
+inline void freeSequenceBlock(Rep* rep, std::int32_t count) noexcept {
+  freeBlock(rep, sequenceBlockBytes<Rep, Element>(count));
 }
 
 // Whether the block of a `Rep` header and `count` elements also holds `newCount` elements (the

@@ -36,9 +36,9 @@ inline constexpr std::int32_t TextReadableChars = 16;
 // The storage of the empty text: readable as every text's is.
 inline constexpr char EmptyTextChars[TextReadableChars] = {};
 
-// The one shared empty text. Defined here, so that the compiler sees its count of 0 and drops
-// the release of a moved-from handle.
-inline constexpr TextRep EmptyTextRep{{0}, 0, EmptyTextChars};
+// The one shared empty text. Its count of 0 is never changed: a block that lives for the run is
+// never counted (owner_count.h).
+inline constinit TextRep EmptyTextRep{{0}, 0, EmptyTextChars};
 
 // A text that one handle alone holds, open to change within its block: made only by that
 // handle's `editInPlace`, where nobody else can see the text. Empty (false) where the text may
@@ -71,13 +71,15 @@ class Text {
   friend void swap(Text& a, Text& b) noexcept { std::swap(a.rep_, b.rep_); }
   // The block is given back inline: the rope makes and drops a few texts on every insertion.
   ~Text() {
+    // A moved-from handle refers to the empty text: the test lets the compiler drop its release.
+    if (rep_ == &EmptyTextRep) return;
     if (releaseBlock(*rep_))
       freeSequenceBlock<TextRep, char>(rep_, textStorageChars(rep_->length));
   }
 
   // A text that lives for the whole run (a trace text): shared in place, never counted. Its
   // characters must be followed by storage up to `TextReadableChars` bytes from the first.
-  static Text borrowStatic(const TextRep& rep) noexcept { return Text(&rep); }
+  static Text borrowStatic(TextRep& rep) noexcept { return Text(&rep); }
 
   // A new text of `length` characters, which the caller fills through `chars` before sharing the
   // text. Requires 0 <= length (`Size`); the length 0 gives the shared empty text.
@@ -105,17 +107,16 @@ class Text {
     if (rep_->owners != 1 ||
         !sequenceBlockHolds<TextRep, char>(textStorageChars(rep_->length), textStorageChars(length)))
       return TextEdit();
-    // A text with an owner count was made at run time (`allocate`), never a const object.
-    return TextEdit(const_cast<TextRep*>(rep_));
+    return TextEdit(rep_);
   }
 
   // The storage behind the text: equal for two handles that share one text.
   const TextRep* rep() const noexcept { return rep_; }
 
  private:
-  explicit Text(const TextRep* rep) noexcept : rep_(rep) {}
+  explicit Text(TextRep* rep) noexcept : rep_(rep) {}
 
-  const TextRep* rep_;
+  TextRep* rep_;  // changed only through `editInPlace` and the owner count
 };
 
 inline Text Text::allocate(std::int32_t length, char*& chars) {

@@ -203,7 +203,7 @@ def write_source(out_path, data_path, patches):
     lines.append("")
     lines.append(f"static_assert(TextReadableChars == {TEXT_READABLE_CHARS});")
     lines.append(f"static_assert(EditTraceTextCount == {len(texts)});")
-    lines.append("constinit const TextRep EditTraceTexts[EditTraceTextCount] = {")
+    lines.append("constinit TextRep EditTraceTexts[EditTraceTextCount] = {")
     for i, s in enumerate(texts):
         lines.append(f"    {{{{0}}, {len(s)}, kChars{i}}},")
     lines.append("};")

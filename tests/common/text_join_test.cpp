@@ -42,7 +42,7 @@ TEST(TextJoin, ListOfRuns) {
 TEST(TextJoin, ResultOf2To31CharactersFailsWithSizeBeforeAllocating) {
   // A text that claims the largest length; its characters are never read, because the size
   // check comes before any allocation or copy.
-  const TextRep huge{{0}, std::numeric_limits<std::int32_t>::max(), "x"};
+  TextRep huge{{0}, std::numeric_limits<std::int32_t>::max(), "x"};
   const Text big = Text::borrowStatic(huge), one = Text::copyOf("y");
   for (auto join : {+[](const Text& a, const Text& b) { return joinTexts(a, b); },
                     +[](const Text& a, const Text& b) {

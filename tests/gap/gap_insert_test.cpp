@@ -413,7 +413,7 @@ TEST(GapInsert, InPlaceLeavesAListAnotherHandleHoldsAsItWas) {
 // backwards, the push included: the buffer is as it was. The third piece claims INT32_MAX
 // characters (a static text holding one: only its length is read), so its far edge overflows.
 TEST(GapInsert, WalkFailingAfterAPushAndAJoinIsUndone) {
-  static constinit const TextRep hugeRep{{0}, 2147483647, "x"};
+  static constinit TextRep hugeRep{{0}, 2147483647, "x"};
   GapBuffer buffer;
   buffer.rightTexts = PersistentList<Text>::push(
       Text::copyOf("ab"),
@@ -509,7 +509,7 @@ TEST(GapInsert, OnePieceCutEditsThePieceItAloneHolds) {
   }
   // A trace text is never the buffer's alone, whatever its count.
   static constexpr char chars[16] = "abcd";
-  static constexpr TextRep staticRep{{0}, 4, chars};
+  static constinit TextRep staticRep{{0}, 4, chars};
   GapBuffer buffer = bufferOf({{piece("<")}, {}});
   buffer.rightTexts.pushFront(Text::borrowStatic(staticRep));
   buffer.rightBreaks.pushFront(LineBreaks());

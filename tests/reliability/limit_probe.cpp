@@ -24,10 +24,10 @@
 namespace {
 
 constexpr std::int32_t Max = std::numeric_limits<std::int32_t>::max();
-constinit const TextRep HugeRep{{0}, Max, "x"};
+constinit TextRep HugeRep{{0}, Max, "x"};
 
-constinit const TextRep AlmostHugeRep{{0}, Max - 1, "x"};
-constinit const TextRep HugeButAThousandRep{{0}, Max - 1000, "x"};
+constinit TextRep AlmostHugeRep{{0}, Max - 1, "x"};
+constinit TextRep HugeButAThousandRep{{0}, Max - 1000, "x"};
 
 Text huge() { return Text::borrowStatic(HugeRep); }
 
