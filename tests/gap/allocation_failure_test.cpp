@@ -21,6 +21,7 @@
 #include "tests/reliability/scenario.h"
 #include "tests/support/failing_allocation.h"
 #include "trace/edit_trace.h"
+#include "tests/support/rule_printing.h"
 
 namespace {
 

@@ -15,10 +15,9 @@
 #include "gap/gap_verify.h"
 #include "common/splice_chars.h"
 #include "common/splice_text.h"
+#include "tests/support/rule_printing.h"
 #include "tests/support/splice_copy_checks.h"
 
-// Paths print as their number in failure messages.
-static void PrintTo(GapPath path, std::ostream* out) { *out << "path " << static_cast<int>(path); }
 
 namespace {
 

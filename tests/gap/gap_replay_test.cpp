@@ -15,6 +15,7 @@
 #include "gap/gap_probe.h"
 #include "gap/gap_verify.h"
 #include "trace/replay_loop.h"
+#include "tests/support/rule_printing.h"
 
 namespace {
 

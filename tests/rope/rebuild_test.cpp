@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "rope_test_support.h"
+#include "tests/support/rule_printing.h"
 
 using namespace rope_test;
 

@@ -7,6 +7,7 @@
 
 #include "common/failure.h"
 #include "rope_test_support.h"
+#include "tests/support/rule_printing.h"
 
 using namespace rope_test;
 

@@ -8,6 +8,7 @@
 
 #include "rope_test_support.h"
 #include "trace/replay_loop.h"
+#include "tests/support/rule_printing.h"
 
 using namespace rope_test;
 
