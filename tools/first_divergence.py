@@ -12,7 +12,8 @@ is any file whose name starts with -. Exit status:
   2  a usage error, or a file that cannot be read or is not one of the two formats (one line on
      standard error)
   3  a step log is not whole: its patch lines do not match its header's "patches" (a log cut
-     off, or lines past its count), and the two do not differ before that point (one line)
+     off, inside a line or after one, or lines past its count), and the two do not differ
+     before that point (one line)
   4  the output could not be written (one line on standard error)
 Both files are read a line at a time as UTF-8, whatever the locale. A line may hold at most
 16 MiB (its line feed included) and nest at most 100 levels deep; its JSON must be strict: no
@@ -157,7 +158,7 @@ def strict_json(data):
         value = json.loads(text, object_pairs_hook=unique_members, parse_constant=refuse_constant,
                            parse_float=double, parse_int=integer if long_integers else None)
     except json.JSONDecodeError as error:
-        raise JsonRefused(f"not JSON: {error.msg} at column {error.colno}") from None
+        raise JsonRefused(f"not JSON: {error.msg} (column {error.colno})") from None
     except RecursionError:
         raise JsonRefused("nested too deep") from None
     # Only an escape can give a surrogate: strict UTF-8 holds none.
@@ -295,6 +296,8 @@ class Lines:
         try:
             return strict_json(self.raw)
         except JsonRefused as error:
+            if self.patches is not None and not self.raw.endswith(b"\n"):
+                raise NotWhole(f"{name} is cut off inside line {self.number}: {error}") from None
             raise FormatError(f"{name}: line {self.number}: {error}") from None
 
 

@@ -5,6 +5,7 @@ purpose."""
 import hashlib
 import json
 import os
+import resource
 import runpy
 import subprocess
 import sys
@@ -35,6 +36,11 @@ def trace_files():
     if os.path.isdir(TRACES):
         files += sorted(os.path.join(TRACES, f) for f in os.listdir(TRACES) if f.endswith(".gz"))
     return files
+
+
+def size_limit(size):
+    """A function that limits the size of the files a child writes (ulimit -f), before it runs."""
+    return lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (size, size))
 
 
 def read_log(path):
@@ -189,14 +195,117 @@ class Refusals(Scratch):
                 self.assertTrue(result.stderr.rstrip().endswith("try --help"))
 
     def test_a_failed_write_is_one_line_and_status_1(self):
-        for args in (["--help"], [], ["--json"], ["--steps", "/dev/full"],
-                     ["--steps", self.path("no/such/dir/steps.jsonl")]):
-            with self.subTest(args=args):
-                with open("/dev/full", "w") as full:
-                    result = subprocess.run([REPLAY_STATS, *args], stdout=full,
-                                            stderr=subprocess.PIPE, text=True)
+        # Standard output onto a full device, or onto a file under a size limit (ulimit -f) of
+        # fewer bytes than the output: a failed write, not a death by SIGXFSZ.
+        for args, limited in (
+                (["--help"], False), ([], False), (["--json"], False),
+                (["--steps", "/dev/full"], False),
+                (["--steps", self.path("no/such/dir/steps.jsonl")], False),
+                (["--help"], True), (["--json"], True), (["--steps", "-"], True)):
+            with self.subTest(args=args, limited=limited):
+                output = self.path("output")
+                with open(output if limited else "/dev/full", "w") as out:
+                    result = subprocess.run([REPLAY_STATS, *args], stdout=out,
+                                            stderr=subprocess.PIPE, text=True,
+                                            preexec_fn=size_limit(512) if limited else None)
                 self.assertEqual(result.returncode, 1)
                 self.assertEqual(len(result.stderr.splitlines()), 1, result.stderr)
+                if limited:
+                    self.assertIn("File too large", result.stderr)
+
+    def test_a_steps_file_that_is_the_trace_is_refused_before_anything_is_written(self):
+        trace = self.path("trace.json")
+        with open(trace, "w") as f:
+            f.write('{"startContent": "", "txns": [{"patches": [[0, 0, "a\\n"]]}]}')
+        os.symlink("trace.json", self.path("link.json"))
+        os.link(trace, self.path("hard.json"))
+        os.mkdir(self.path("sub"))
+        with open(trace, "rb") as f:
+            original = f.read()
+        # (how the trace is named, how the log is named, standard input and output)
+        for trace_arg, steps, stdin, stdout in (
+                (trace, trace, None, None),
+                (trace, self.path("sub/../trace.json"), None, None),
+                (trace, self.path("link.json"), None, None),
+                (self.path("link.json"), trace, None, None),
+                (trace, self.path("hard.json"), None, None),
+                ("-", trace, trace, None),
+                (trace, "-", None, trace)):  # replay_stats --trace T --steps - >> T
+            with self.subTest(trace=trace_arg, steps=steps, stdin=stdin, stdout=stdout):
+                with open(stdin or os.devnull, "rb") as given, \
+                        open(stdout or os.devnull, "ab") as taken:
+                    result = subprocess.run([REPLAY_STATS, "--trace", trace_arg, "--steps", steps,
+                                             "--json"], stdin=given, stdout=taken,
+                                            stderr=subprocess.PIPE, text=True)
+                self.assertEqual(result.returncode, 2)
+                self.assertEqual(len(result.stderr.splitlines()), 1, result.stderr)
+                self.assertIn("is the trace file itself", result.stderr)
+                with open(trace, "rb") as f:
+                    self.assertEqual(f.read(), original)
+                self.assertEqual(sorted(os.listdir(self.dir)),
+                                 ["hard.json", "link.json", "sub", "trace.json"])
+
+    def test_a_log_appears_under_its_name_whole_or_not_at_all(self):
+        target = self.path("steps.jsonl")
+        whole = {}  # each trace's log, as a run alone writes it
+        for trace in ("builtin", DATA_FILE):
+            args = ["--trace", trace] if trace != "builtin" else []
+            self.assertEqual(run(*args, "--steps", target).returncode, 0)
+            with open(target, "rb") as f:
+                whole[trace] = f.read()
+        os.unlink(target)
+
+        def cut_off_by_a_size_limit(before):
+            result = subprocess.run([REPLAY_STATS, "--steps", target], capture_output=True,
+                                    text=True, preexec_fn=size_limit(1 << 20))
+            self.assertEqual(result.returncode, 1)
+            self.assertEqual(result.stderr, "replay_stats: writing the step log failed: "
+                                            "File too large\n")
+            return [before]  # the file as it was: missing, or the earlier log
+
+        def two_runs_at_once(before):
+            runs = [subprocess.Popen([REPLAY_STATS, "--steps", target, *args],
+                                     stdout=subprocess.DEVNULL)
+                    for args in ([], ["--trace", DATA_FILE])]
+            self.assertEqual([r.wait() for r in runs], [0, 0])
+            return list(whole.values())  # the one or the other, never a mixture
+
+        for make, before in ((cut_off_by_a_size_limit, None),
+                             (cut_off_by_a_size_limit, whole[DATA_FILE]),
+                             (two_runs_at_once, None), (two_runs_at_once, whole["builtin"])):
+            with self.subTest(make.__name__, before=before and len(before)):
+                if before is not None:
+                    with open(target, "wb") as f:
+                        f.write(before)
+                elif os.path.exists(target):
+                    os.unlink(target)
+                expected = make(before)
+                if expected == [None]:
+                    self.assertFalse(os.path.exists(target))
+                else:
+                    with open(target, "rb") as f:
+                        self.assertIn(f.read(), expected)
+                self.assertEqual(os.listdir(self.dir), ["steps.jsonl"] if os.path.exists(target)
+                                 else [], "no temporary file is left")
+
+    def test_a_log_replaces_the_file_a_name_stands_for(self):
+        # Through a symbolic link the linked file gets the log and the link stays; a file keeps
+        # its mode; what is not a regular file (a device) is written directly, not replaced.
+        with open(self.path("old.jsonl"), "w") as f:
+            f.write("old\n")
+        os.chmod(self.path("old.jsonl"), 0o640)
+        os.symlink("old.jsonl", self.path("link.jsonl"))
+        for steps, holder in ((self.path("link.jsonl"), self.path("old.jsonl")),
+                              (self.path("old.jsonl"), self.path("old.jsonl")),
+                              (os.devnull, None)):
+            with self.subTest(steps=steps):
+                self.assertEqual(run("--steps", steps).returncode, 0)
+                self.assertTrue(os.path.islink(self.path("link.jsonl")))
+                self.assertEqual(os.stat(self.path("old.jsonl")).st_mode & 0o777, 0o640)
+                self.assertEqual(sorted(os.listdir(self.dir)), ["link.jsonl", "old.jsonl"])
+                if holder:
+                    self.assertEqual(read_log(holder)[0]["format"], "edit-replay-steps")
+        self.assertTrue(os.path.exists(os.devnull) and not os.path.isfile(os.devnull))
 
 
 class FirstDivergence(Scratch):
