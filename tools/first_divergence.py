@@ -12,8 +12,8 @@ is any file whose name starts with -. Exit status:
   2  a usage error, or a file that cannot be read or is not one of the two formats (one line on
      standard error)
   3  a step log is not whole: its patch lines do not match its header's "patches" (a log cut
-     off, inside a line or after one, or lines past its count), and the two do not differ
-     before that point (one line)
+     off, inside a line or after one, or lines past its count), or its last line has no line
+     feed, and the two do not differ before that point (one line)
   4  the output could not be written (one line on standard error)
 Both files are read a line at a time as UTF-8, whatever the locale. A line may hold at most
 16 MiB (its line feed included) and nest at most 100 levels deep; its JSON must be strict: no
@@ -293,12 +293,18 @@ class Lines:
         if self.patches is not None and self.number - 1 > self.patches:
             raise NotWhole(f"{name} is not one whole log: its header gives {self.patches} "
                            f"patches, and more lines follow them")
+        if self.patches is not None:
+            self.check_line_feed()
         try:
             return strict_json(self.raw)
         except JsonRefused as error:
-            if self.patches is not None and not self.raw.endswith(b"\n"):
-                raise NotWhole(f"{name} is cut off inside line {self.number}: {error}") from None
             raise FormatError(f"{name}: line {self.number}: {error}") from None
+
+    def check_line_feed(self):
+        """A step log's line ends with a line feed: one without it is cut off."""
+        if not self.raw.endswith(b"\n"):
+            raise NotWhole(f"{self.shown_path} is cut off inside line {self.number}: it has no "
+                           "line feed")
 
 
 def kind_of(name, first):
@@ -328,6 +334,7 @@ def open_pair(path_a, path_b):
             if type(patches) is not int or patches < 0:
                 raise FormatError(f"{lines.shown_path}: its header's \"patches\" is not a count")
             lines.patches = patches
+            lines.check_line_feed()
     return kinds[0], (lines_a, lines_b), (first_a, first_b)
 
 
