@@ -10,6 +10,7 @@ import runpy
 import subprocess
 import sys
 import tempfile
+import time
 import types
 import unittest
 from unittest import mock
@@ -247,12 +248,13 @@ class Refusals(Scratch):
 
     def test_a_log_appears_under_its_name_whole_or_not_at_all(self):
         target = self.path("steps.jsonl")
-        whole = {}  # each trace's log, as a run alone writes it
-        for trace in ("builtin", DATA_FILE):
-            args = ["--trace", trace] if trace != "builtin" else []
-            self.assertEqual(run(*args, "--steps", target).returncode, 0)
+        # A slow run and a fast one, and each one's log as it writes it alone.
+        slow, fast = ("--digest-every", "1"), ()
+        whole = {}
+        for args in (slow, fast):
+            self.assertEqual(run("--steps", target, *args).returncode, 0)
             with open(target, "rb") as f:
-                whole[trace] = f.read()
+                whole[args] = f.read()
         os.unlink(target)
 
         def cut_off_by_a_size_limit(before):
@@ -264,15 +266,19 @@ class Refusals(Scratch):
             return [before]  # the file as it was: missing, or the earlier log
 
         def two_runs_at_once(before):
-            runs = [subprocess.Popen([REPLAY_STATS, "--steps", target, *args],
-                                     stdout=subprocess.DEVNULL)
-                    for args in ([], ["--trace", DATA_FILE])]
+            # The fast run starts while the slow one is writing and ends before it: written in
+            # place, the file would hold the fast log's start and the slow log's end.
+            runs = [subprocess.Popen([REPLAY_STATS, "--steps", target, *slow],
+                                     stdout=subprocess.DEVNULL)]
+            time.sleep(0.3)
+            runs.append(subprocess.Popen([REPLAY_STATS, "--steps", target, *fast],
+                                         stdout=subprocess.DEVNULL))
             self.assertEqual([r.wait() for r in runs], [0, 0])
             return list(whole.values())  # the one or the other, never a mixture
 
         for make, before in ((cut_off_by_a_size_limit, None),
-                             (cut_off_by_a_size_limit, whole[DATA_FILE]),
-                             (two_runs_at_once, None), (two_runs_at_once, whole["builtin"])):
+                             (cut_off_by_a_size_limit, whole[fast]),
+                             (two_runs_at_once, None), (two_runs_at_once, whole[fast])):
             with self.subTest(make.__name__, before=before and len(before)):
                 if before is not None:
                     with open(target, "wb") as f:
