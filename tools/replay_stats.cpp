@@ -2,12 +2,16 @@
 // their counters on and prints the final structures' figures, every counter and the work
 // fingerprints, as a table or (--json) as one JSON object that a port of the benchmark to
 // another language can print too and compare with diff.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
+#include <memory>
 #include <new>
 #include <sstream>
 #include <string>
@@ -17,6 +21,7 @@
 #include "common/line_breaks_of.h"
 #include "gap/gap_verify.h"
 #include "rope/rope_verify.h"
+#include "tools/atomic_output_file.h"
 #include "tools/command_option.h"
 #include "tools/escaped_text.h"
 #include "tools/gap_stats.h"
@@ -37,7 +42,8 @@ constexpr char Usage[] =
     "  --persistent     insert through the persistent insert, which builds each version beside\n"
     "                   the last, instead of in place as the programs do (the output is the same)\n"
     "  --steps FILE     also write the step log, one JSON line per patch, to FILE (- for standard\n"
-    "                   output, which then holds the log alone)\n"
+    "                   output, which then holds the log alone); FILE appears once the log is\n"
+    "                   complete, and is never the trace file\n"
     "  --digest-every K add the three fingerprints to every K-th patch line of the step log\n";
 
 // The name and version of the JSON object's format, its first member.
@@ -100,6 +106,22 @@ Options parseOptions(int argc, char** argv) {
   return options;
 }
 
+// Whether the step log would go to the file the trace is read from (the same file by device and
+// inode: another path to it, a link), which the log would replace. Only a regular file counts: a
+// terminal or a pipe can be read from and written to at once.
+bool logReplacesTrace(const Options& options) {
+  if (options.stepsPath == nullptr) return false;
+  const bool logToOutput = std::strcmp(options.stepsPath, "-") == 0;
+  const bool traceFromInput = options.tracePath && std::strcmp(options.tracePath, "-") == 0;
+  struct stat log, trace;
+  const int logKnown = logToOutput ? ::fstat(STDOUT_FILENO, &log) : ::stat(options.stepsPath, &log);
+  if (logKnown != 0 || !S_ISREG(log.st_mode)) return false;
+  if (options.tracePath == nullptr) return false;  // the built-in trace is read from no file
+  const int traceKnown =
+      traceFromInput ? ::fstat(STDIN_FILENO, &trace) : ::stat(options.tracePath, &trace);
+  return traceKnown == 0 && log.st_dev == trace.st_dev && log.st_ino == trace.st_ino;
+}
+
 // Writes `text` to standard output and flushes it; false when the write failed.
 bool writeOut(std::string_view text) {
   std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
@@ -137,9 +159,18 @@ int refuseDifferentTexts() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file at its size limit (ulimit -f) is a failed write, told in one line, not a death by
+  // SIGXFSZ that leaves the output cut off.
+  std::signal(SIGXFSZ, SIG_IGN);
   Options options;
   try {
     options = parseOptions(argc, argv);
+    if (!options.help && logReplacesTrace(options)) {
+      const bool logToOutput = std::strcmp(options.stepsPath, "-") == 0;
+      throw UsageError{(logToOutput ? std::string("standard output (--steps -)")
+                                    : "--steps " + quotedForTerminal(options.stepsPath)) +
+                       " is the trace file itself"};
+    }
   } catch (const UsageError& error) {
     std::cerr << "replay_stats: " << error.what << "; try --help\n";
     return 2;
@@ -155,22 +186,26 @@ int main(int argc, char** argv) {
     RopeReport rope;
     const bool logToOutput = options.stepsPath && std::strcmp(options.stepsPath, "-") == 0;
     if (options.stepsPath) {
-      std::ofstream file;
+      std::unique_ptr<AtomicOutputFile> file;
       if (!logToOutput) {
-        file.open(options.stepsPath, std::ios::binary | std::ios::trunc);
-        if (!file) {
+        try {
+          file = std::make_unique<AtomicOutputFile>(options.stepsPath);
+        } catch (const OutputFileError& error) {
           std::cerr << "replay_stats: cannot write the step log "
-                    << quotedForTerminal(options.stepsPath) << ": " << std::strerror(errno)
-                    << '\n';
+                    << quotedForTerminal(options.stepsPath) << ": " << error.what() << '\n';
           return 1;
         }
       }
-      std::ostream& out = logToOutput ? std::cout : file;
+      std::ostream& out = logToOutput ? std::cout : file->stream();
       const StepLogReplay replay = replayWithStepLog(trace, options.mode, options.digestEvery, out);
-      out.flush();
-      if (!out.good()) {
-        std::cerr << "replay_stats: writing the step log failed: " << std::strerror(errno)
-                  << '\n';
+      try {
+        if (file) {
+          file->commit();
+        } else if (!out.flush()) {
+          throw OutputFileError(std::strerror(errno));
+        }
+      } catch (const OutputFileError& error) {
+        std::cerr << "replay_stats: writing the step log failed: " << error.what() << '\n';
         return 1;
       }
       // The log is the whole output: the texts are still compared, but no report is made.

@@ -5,10 +5,12 @@ purpose."""
 import hashlib
 import json
 import os
+import resource
 import runpy
 import subprocess
 import sys
 import tempfile
+import time
 import types
 import unittest
 from unittest import mock
@@ -35,6 +37,11 @@ def trace_files():
     if os.path.isdir(TRACES):
         files += sorted(os.path.join(TRACES, f) for f in os.listdir(TRACES) if f.endswith(".gz"))
     return files
+
+
+def size_limit(size):
+    """A function that limits the size of the files a child writes (ulimit -f), before it runs."""
+    return lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (size, size))
 
 
 def read_log(path):
@@ -189,14 +196,122 @@ class Refusals(Scratch):
                 self.assertTrue(result.stderr.rstrip().endswith("try --help"))
 
     def test_a_failed_write_is_one_line_and_status_1(self):
-        for args in (["--help"], [], ["--json"], ["--steps", "/dev/full"],
-                     ["--steps", self.path("no/such/dir/steps.jsonl")]):
-            with self.subTest(args=args):
-                with open("/dev/full", "w") as full:
-                    result = subprocess.run([REPLAY_STATS, *args], stdout=full,
-                                            stderr=subprocess.PIPE, text=True)
+        # Standard output onto a full device, or onto a file under a size limit (ulimit -f) of
+        # fewer bytes than the output: a failed write, not a death by SIGXFSZ.
+        for args, limited in (
+                (["--help"], False), ([], False), (["--json"], False),
+                (["--steps", "/dev/full"], False),
+                (["--steps", self.path("no/such/dir/steps.jsonl")], False),
+                (["--help"], True), (["--json"], True), (["--steps", "-"], True)):
+            with self.subTest(args=args, limited=limited):
+                output = self.path("output")
+                with open(output if limited else "/dev/full", "w") as out:
+                    result = subprocess.run([REPLAY_STATS, *args], stdout=out,
+                                            stderr=subprocess.PIPE, text=True,
+                                            preexec_fn=size_limit(512) if limited else None)
                 self.assertEqual(result.returncode, 1)
                 self.assertEqual(len(result.stderr.splitlines()), 1, result.stderr)
+                if limited:
+                    self.assertIn("File too large", result.stderr)
+
+    def test_a_steps_file_that_is_the_trace_is_refused_before_anything_is_written(self):
+        trace = self.path("trace.json")
+        with open(trace, "w") as f:
+            f.write('{"startContent": "", "txns": [{"patches": [[0, 0, "a\\n"]]}]}')
+        os.symlink("trace.json", self.path("link.json"))
+        os.link(trace, self.path("hard.json"))
+        os.mkdir(self.path("sub"))
+        with open(trace, "rb") as f:
+            original = f.read()
+        # (how the trace is named, how the log is named, standard input and output)
+        for trace_arg, steps, stdin, stdout in (
+                (trace, trace, None, None),
+                (trace, self.path("sub/../trace.json"), None, None),
+                (trace, self.path("link.json"), None, None),
+                (self.path("link.json"), trace, None, None),
+                (trace, self.path("hard.json"), None, None),
+                ("-", trace, trace, None),
+                (trace, "-", None, trace)):  # replay_stats --trace T --steps - >> T
+            with self.subTest(trace=trace_arg, steps=steps, stdin=stdin, stdout=stdout):
+                with open(stdin or os.devnull, "rb") as given, \
+                        open(stdout or os.devnull, "ab") as taken:
+                    result = subprocess.run([REPLAY_STATS, "--trace", trace_arg, "--steps", steps,
+                                             "--json"], stdin=given, stdout=taken,
+                                            stderr=subprocess.PIPE, text=True)
+                self.assertEqual(result.returncode, 2)
+                self.assertEqual(len(result.stderr.splitlines()), 1, result.stderr)
+                self.assertIn("is the trace file itself", result.stderr)
+                with open(trace, "rb") as f:
+                    self.assertEqual(f.read(), original)
+                self.assertEqual(sorted(os.listdir(self.dir)),
+                                 ["hard.json", "link.json", "sub", "trace.json"])
+
+    def test_a_log_appears_under_its_name_whole_or_not_at_all(self):
+        target = self.path("steps.jsonl")
+        # A slow run and a fast one, and each one's log as it writes it alone.
+        slow, fast = ("--digest-every", "1"), ()
+        whole = {}
+        for args in (slow, fast):
+            self.assertEqual(run("--steps", target, *args).returncode, 0)
+            with open(target, "rb") as f:
+                whole[args] = f.read()
+        os.unlink(target)
+
+        def cut_off_by_a_size_limit(before):
+            result = subprocess.run([REPLAY_STATS, "--steps", target], capture_output=True,
+                                    text=True, preexec_fn=size_limit(1 << 20))
+            self.assertEqual(result.returncode, 1)
+            self.assertEqual(result.stderr, "replay_stats: writing the step log failed: "
+                                            "File too large\n")
+            return [before]  # the file as it was: missing, or the earlier log
+
+        def two_runs_at_once(before):
+            # The fast run starts while the slow one is writing and ends before it: written in
+            # place, the file would hold the fast log's start and the slow log's end.
+            runs = [subprocess.Popen([REPLAY_STATS, "--steps", target, *slow],
+                                     stdout=subprocess.DEVNULL)]
+            time.sleep(0.3)
+            runs.append(subprocess.Popen([REPLAY_STATS, "--steps", target, *fast],
+                                         stdout=subprocess.DEVNULL))
+            self.assertEqual([r.wait() for r in runs], [0, 0])
+            return list(whole.values())  # the one or the other, never a mixture
+
+        for make, before in ((cut_off_by_a_size_limit, None),
+                             (cut_off_by_a_size_limit, whole[fast]),
+                             (two_runs_at_once, None), (two_runs_at_once, whole[fast])):
+            with self.subTest(make.__name__, before=before and len(before)):
+                if before is not None:
+                    with open(target, "wb") as f:
+                        f.write(before)
+                elif os.path.exists(target):
+                    os.unlink(target)
+                expected = make(before)
+                if expected == [None]:
+                    self.assertFalse(os.path.exists(target))
+                else:
+                    with open(target, "rb") as f:
+                        self.assertIn(f.read(), expected)
+                self.assertEqual(os.listdir(self.dir), ["steps.jsonl"] if os.path.exists(target)
+                                 else [], "no temporary file is left")
+
+    def test_a_log_replaces_the_file_a_name_stands_for(self):
+        # Through a symbolic link the linked file gets the log and the link stays; a file keeps
+        # its mode; what is not a regular file (a device) is written directly, not replaced.
+        with open(self.path("old.jsonl"), "w") as f:
+            f.write("old\n")
+        os.chmod(self.path("old.jsonl"), 0o640)
+        os.symlink("old.jsonl", self.path("link.jsonl"))
+        for steps, holder in ((self.path("link.jsonl"), self.path("old.jsonl")),
+                              (self.path("old.jsonl"), self.path("old.jsonl")),
+                              (os.devnull, None)):
+            with self.subTest(steps=steps):
+                self.assertEqual(run("--steps", steps).returncode, 0)
+                self.assertTrue(os.path.islink(self.path("link.jsonl")))
+                self.assertEqual(os.stat(self.path("old.jsonl")).st_mode & 0o777, 0o640)
+                self.assertEqual(sorted(os.listdir(self.dir)), ["link.jsonl", "old.jsonl"])
+                if holder:
+                    self.assertEqual(read_log(holder)[0]["format"], "edit-replay-steps")
+        self.assertTrue(os.path.exists(os.devnull) and not os.path.isfile(os.devnull))
 
 
 class FirstDivergence(Scratch):
@@ -213,13 +328,17 @@ class FirstDivergence(Scratch):
     def tearDownClass(cls):
         os.unlink(cls.scratch_log.name)
 
-    def compare(self, a, b):
+    def compare(self, a, b, **kwargs):
+        kwargs.setdefault("text", True)
         return subprocess.run([sys.executable, FIRST_DIVERGENCE, a, b], capture_output=True,
-                              text=True)
+                              **kwargs)
 
     def write(self, name, lines):
-        with open(self.path(name), "w", encoding="utf-8") as f:
-            f.write("".join(line + "\n" for line in lines))
+        return self.write_bytes(name, "".join(line + "\n" for line in lines).encode("utf-8"))
+
+    def write_bytes(self, name, data):
+        with open(self.path(name), "wb") as f:
+            f.write(data)
         return self.path(name)
 
     def changed(self, patch, change):
@@ -239,7 +358,7 @@ class FirstDivergence(Scratch):
             ("a count", 4321, lambda v: v["rope"].update(characters=v["rope"]["characters"] + 1),
              "rope.characters"),
             ("an event", 777, lambda v: v["gap"]["events"].append({"path": "gap_new"}),
-             "gap.events (length"),
+             "gap.events["),
             ("the last line", last, lambda v: v["gap"].update(cursor=-1), "gap.cursor"),
             # Equal in Python, not in JSON: a port that writes 1.0, true or "1" for a count.
             ("a count as a fraction", 100,
@@ -255,25 +374,183 @@ class FirstDivergence(Scratch):
                 first = result.stdout.splitlines()[0]
                 self.assertIn(f"patch {patch} at position", first)
                 self.assertIn(key, result.stdout)
-                # The key's line shows both values (for a list of another length, both lists).
+                # The key's line shows both values (an element one list lacks as missing).
                 shown = [line for line in result.stdout.splitlines()
                          if line.lstrip().startswith(key)]
                 self.assertNotIn("null", shown[0])
 
-    def test_a_dropped_line_and_a_shorter_log_are_found(self):
+    def test_a_dropped_line_is_found_at_its_patch(self):
         dropped = self.lines[:2001] + self.lines[2002:]
         result = self.compare(self.scratch_log.name, self.write("dropped", dropped))
         self.assertEqual(result.returncode, 1)
         self.assertIn("patch 2000 at position", result.stdout)
-        self.assertIn("patch", result.stdout.splitlines()[1])  # the keys that differ
-        shorter = self.lines[:-1]
-        result = self.compare(self.write("shorter", shorter), self.scratch_log.name)
-        self.assertEqual(result.returncode, 1)
-        self.assertIn(f"ends after {len(self.lines) - 2} patch lines", result.stdout)
-        # A line `null` is a value the other log lacks, not the end of its file.
-        result = self.compare(self.scratch_log.name, self.write("null", self.lines + ["null"]))
-        self.assertEqual(result.returncode, 1)
-        self.assertIn(f"ends after {len(self.lines) - 1} patch lines", result.stdout)
+        self.assertTrue(result.stdout.splitlines()[2].lstrip().startswith("patch: 2000 in"))
+
+    def test_a_log_that_is_not_whole_never_agrees(self):
+        log, patches = self.scratch_log.name, len(self.lines) - 1
+        with open(log, "rb") as f:
+            data = f.read()
+        cut_inside = data[:len(data) // 2]
+        assert not cut_inside.endswith(b"\n")
+        cut_off = f"is cut off: its header gives {patches} patches, and it ends after"
+        more = f"is not one whole log: its header gives {patches} patches, and more lines follow"
+        # (what, log A, log B as bytes, status, what the one line says)
+        for what, a, b, status, says in (
+                ("one line short", data, self.lines[:-1], 3, f"{cut_off} {patches - 1} patch"),
+                ("both cut at one line", self.lines[:501], self.lines[:501], 3,
+                 f"{cut_off} 500 patch"),
+                ("both only the header", self.lines[:1], self.lines[:1], 3, f"{cut_off} 0 patch"),
+                ("both cut inside a line", cut_inside, cut_inside, 3, "is cut off inside line"),
+                ("both without the last line feed", data[:-1], data[:-1], 3,
+                 f"is cut off inside line {patches + 1}: it has no line feed"),
+                ("the header alone, without its line feed", self.lines[0].encode(),
+                 self.lines[0].encode(), 3, "is cut off inside line 1"),
+                ("a line `null` past the count", data, self.lines + ["null"], 3, more),
+                ("two logs in one file", data, self.lines * 2, 3, more),
+                ("a difference before the cut", data,
+                 self.changed(100, lambda v: v["gap"].update(cursor=-1))[:501], 1,
+                 "first divergence: patch 100"),
+                ("a header whose count is not one", data,
+                 ['{"format":"edit-replay-steps","version":1,"trace":"builtin","patches":"all"}'],
+                 2, "its header's \"patches\" is not a count")):
+            with self.subTest(what):
+                files = [self.write_bytes(name, value) if isinstance(value, bytes)
+                         else self.write(name, value) for name, value in (("a", a), ("b", b))]
+                for source in ("file", "standard input"):
+                    if source == "file":
+                        result = self.compare(*files)
+                    else:
+                        with open(files[1], "rb") as given:
+                            result = self.compare(files[0], "-", stdin=given)
+                    self.assertEqual(result.returncode, status, result.stdout + result.stderr)
+                    self.assertEqual(len((result.stdout + result.stderr).splitlines()),
+                                     1 if status != 1 else 5, result.stdout)
+                    self.assertIn(says, result.stdout + result.stderr)
+
+    def test_any_input_is_read_in_bounded_memory(self):
+        # Under 512 MiB of address space: a line longer than 16 MiB is refused at its 16 MiB,
+        # one of 16 MiB exactly (its line feed included) is read.
+        limit = 16 << 20
+        ours = json.dumps(stats())
+
+        def padded(size):
+            return self.write_bytes(f"padded{size}", ours[:-1].encode() +
+                                    b" " * (size - len(ours) - 1) + b"}\n")
+
+        log = self.scratch_log.name
+        endless = self.write_bytes("endless", self.lines[0].encode() + b"\n" + b"0" * (limit * 2))
+        for a, b, status, says in (
+                (log, "/dev/zero", 2, "/dev/zero: line 1 is longer than 16777216 bytes"),
+                ("/dev/zero", log, 2, "/dev/zero: line 1 is longer than 16777216 bytes"),
+                (log, endless, 2, "line 2 is longer than 16777216 bytes"),
+                (padded(limit), padded(limit), 0, "the two objects agree"),
+                (padded(limit), padded(limit + 1), 2, "line 1 is longer than 16777216 bytes")):
+            with self.subTest(a=os.path.basename(a), b=os.path.basename(b)):
+                result = self.compare(a, b, timeout=60, preexec_fn=lambda: resource.setrlimit(
+                    resource.RLIMIT_AS, (512 << 20, 512 << 20)))
+                self.assertEqual(result.returncode, status, result.stderr)
+                self.assertIn(says, result.stdout + result.stderr)
+
+    def test_json_is_read_strictly_and_alike_whatever_the_locale_and_source(self):
+        # Each case adds its members to a replay_stats object; both files hold the same bytes
+        # unless a member is given for each. Every case gives the same answer for B as a file
+        # and through standard input, in a UTF-8 locale, in the C locale and with Latin-1 as
+        # Python's encoding of standard input.
+        ours = json.dumps(stats()).encode()
+
+        def nested(levels):  # levels of arrays inside the object, which is one level itself
+            return b'"deep": ' + b"[" * levels + b"]" * levels
+
+        digits = b"9" * 5000
+        for what, members, status, says in (
+                ("a key twice", b'"k": 1, "k": 1', 2, 'key "k" is given twice in one object'),
+                ("a key twice, nested", b'"o": {"k": 1, "j": 2, "k": 1}', 2, 'key "k" is given'),
+                ("NaN", b'"x": NaN', 2, "NaN is not a JSON number"),
+                ("Infinity", b'"x": Infinity', 2, "Infinity is not a JSON number"),
+                ("-Infinity", b'"x": -Infinity', 2, "-Infinity is not a JSON number"),
+                ("an integer of 5,000 digits", b'"x": ' + digits, 2, "beyond a double's range"),
+                ("a double beyond its range", b'"x": 1e400', 2, "beyond a double's range"),
+                # Read as a double, as the trace reader reads an integer beyond 64 bits.
+                ("an integer beyond 64 bits", (b'"x": 1e30', b'"x": 1' + b"0" * 30), 0, "agree"),
+                ("the largest 64-bit integers", (b'"x": 18446744073709551615',
+                                                 b'"x": 18446744073709551614'), 1, "x: "),
+                ("a lone surrogate", b'"x": "\\ud800"', 2, "a string holds a lone surrogate"),
+                ("a surrogate pair", b'"x": "\\ud83d\\ude00"', 0, "agree"),
+                ("a byte outside UTF-8", b'"x": "\xff"', 2, "not UTF-8: byte 0xFF at offset"),
+                ("UTF-8 beyond ASCII", '"x": "\u00e9\u20ac"'.encode(), 0, "agree"),
+                ("100 levels deep", nested(99), 0, "agree"),
+                ("101 levels deep", nested(100), 2, "nested more than 100 levels deep"),
+                ("400 levels deep", nested(399), 2, "nested more than 100 levels deep"),
+                ("100,000 levels deep", nested(99_999), 2, "nested more than 100 levels deep"),
+                ("a string of brackets", b'"x": "' + b"[{" * 1000 + b'"', 0, "agree"),
+                ("keys holding any character", b'"a.b[0]\\"\\\\ ]": 1', 0, "agree")):
+            a_members, b_members = members if isinstance(members, tuple) else (members, members)
+            files = [self.write_bytes(name, ours[:-1] + b", " + added + b"}\n")
+                     for name, added in (("a.json", a_members), ("b.json", b_members))]
+            answers = set()
+            for environment in ({}, {"LC_ALL": "C", "PYTHONCOERCECLOCALE": "0", "PYTHONUTF8": "0"},
+                                {"PYTHONIOENCODING": "latin-1"}):
+                env = dict(os.environ, **environment)
+                with self.subTest(what, environment=environment):
+                    result = self.compare(*files, env=env)
+                    self.assertEqual(result.returncode, status, result.stdout + result.stderr)
+                    self.assertIn(says, result.stdout + result.stderr)
+                    with open(files[1], "rb") as given:
+                        piped = self.compare(files[0], "-", stdin=given, env=env)
+                    answers.add((result.returncode, result.stdout.replace(files[1], "-"),
+                                 result.stderr.replace(files[1], "-")))
+                    answers.add((piped.returncode, piped.stdout, piped.stderr))
+            with self.subTest(what, check="the same answer everywhere"):
+                self.assertEqual(len(answers), 1, answers)
+
+    def test_every_differing_key_is_named_once_and_unambiguously_with_both_values(self):
+        ours = stats()
+        theirs = json.loads(json.dumps(ours))
+        gap_join = ours["gap"]["paths"]["gap_join"]
+        # (what, a change to A, a change to B, the line of the difference)
+        cases = [
+            ("a key holding .", lambda v: v.update({"a.b": 1, "a": {"b": 1}}),
+             lambda v: v.update({"a.b": 2, "a": {"b": 1}}), '"a.b": 1 in ours, 2 in theirs'),
+            ("a key holding [", lambda v: v.update({"x[0]": 1, "x": [1]}),
+             lambda v: v.update({"x[0]": 2, "x": [1]}), '"x[0]": 1 in ours, 2 in theirs'),
+            ("a key holding a quote and a backslash", lambda v: v.update({'q"\\': 1}),
+             lambda v: v.update({'q"\\': "1"}), '"q\\"\\\\": 1 in ours, "1" in theirs'),
+            ("a nested count", lambda v: None,
+             lambda v: v["gap"]["paths"].update(gap_join=gap_join + 1),
+             f"gap.paths.gap_join: {gap_join} in ours, {gap_join + 1} in theirs"),
+            ("a count as a fraction", lambda v: None,
+             lambda v: v["rope"].update(height=float(v["rope"]["height"])),
+             f"rope.height: {ours['rope']['height']} in ours, {ours['rope']['height']}.0 in "
+             "theirs"),
+            ("a key only A has", lambda v: v.update(gone=0), lambda v: None,
+             "gone: 0 in ours, missing in theirs"),
+            ("a key only B has, null", lambda v: None, lambda v: v.update(extra=None),
+             "extra: missing in ours, null in theirs"),
+            ("a longer list", lambda v: v.update(list=[1, 2]),
+             lambda v: v.update(list=[1, 2, 3]), "list[2]: missing in ours, 3 in theirs"),
+        ]
+        for _, change_a, change_b, _ in cases:
+            change_a(ours)
+            change_b(theirs)
+        self.write("ours", [json.dumps(ours)])
+        self.write("theirs", [json.dumps(theirs)])
+        result = subprocess.run([sys.executable, FIRST_DIVERGENCE, "ours", "theirs"],
+                                capture_output=True, text=True, cwd=self.dir)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        lines = result.stdout.splitlines()
+        self.assertEqual(lines[0], f"the two objects differ in {len(cases)} key(s):")
+        for what, _, _, line in cases:
+            with self.subTest(what):
+                self.assertEqual(lines.count("  " + line), 1, result.stdout)
+        self.assertEqual(len(lines), 1 + len(cases), result.stdout)
+        # The walks hold no recursion: values nested 100,000 levels deep (as check_port.py may
+        # hand them over, parsed by itself) are compared all the same.
+        module = load_script(FIRST_DIVERGENCE)
+        one, same, two = [1], [1], [2]
+        for _ in range(100_000):
+            one, same, two = [one], [same], [two]
+        self.assertEqual(module.differing_keys(one, same), [])
+        self.assertEqual(module.differing_keys(one, two), ["[0]" * 100_001])
 
     def test_two_stats_objects_name_the_keys_that_differ(self):
         ours = stats()
@@ -308,14 +585,39 @@ class FirstDivergence(Scratch):
         self.write("-h", self.lines)  # a log named -h, given as ./-h
         for args, status, says in ((["-h"], 0, "usage:"), (["--help"], 0, "usage:"),
                                    (["-h", log], 0, "usage:"), (["--help", log, log], 0, "usage:"),
+                                   ([log, log, "--help"], 0, "usage:"),
                                    (["./-h", log], 0, "the two logs agree"),
                                    ([], 2, "wants two files"), ([log], 2, "wants two files"),
-                                   ([log, log, log], 2, "wants two files")):
+                                   ([log, log, log], 2, "wants two files"),
+                                   (["--bogus", log, log], 2, "unknown option --bogus"),
+                                   ([log, "-x"], 2, "unknown option -x"),
+                                   ([log, log, "--json"], 2, "unknown option --json"),
+                                   ([log, "-\x1b[2J"], 2, 'unknown option "-\\u001b[2J"')):
             with self.subTest(args=args):
                 result = subprocess.run([sys.executable, FIRST_DIVERGENCE, *args],
                                         capture_output=True, text=True, cwd=self.dir)
                 self.assertEqual(result.returncode, status, result.stderr)
                 self.assertIn(says, result.stdout if status == 0 else result.stderr)
+                if status == 2:
+                    self.assertEqual((result.stdout, len(result.stderr.splitlines())), ("", 1))
+
+    def test_an_output_failure_is_status_4_in_one_line(self):
+        # Status 1 is "they differ" and nothing else: a full or closed standard output is 4,
+        # whatever the answer would have been.
+        log = self.scratch_log.name
+        differing = self.write("b", self.changed(1000, lambda v: v["gap"].update(cursor=-1)))
+        cut_off = self.write("cut", self.lines[:-1])
+        for args in ([log, log], [log, differing], [log, cut_off], ["--help"]):
+            for output in ("full", "closed"):
+                with self.subTest(args=[os.path.basename(a) for a in args], output=output):
+                    with open("/dev/full", "wb") as full:
+                        result = subprocess.run(
+                            [sys.executable, FIRST_DIVERGENCE, *args], stderr=subprocess.PIPE,
+                            text=True, stdout=full if output == "full" else None,
+                            preexec_fn=(lambda: os.close(1)) if output == "closed" else None)
+                    self.assertEqual(result.returncode, 4, result.stderr)
+                    self.assertEqual(len(result.stderr.splitlines()), 1, result.stderr)
+                    self.assertIn("cannot write the output", result.stderr)
 
     def test_unreadable_or_foreign_input_is_refused_in_one_line(self):
         for other in (self.path("missing"), self.write("garbage", ["not json"]),
@@ -419,7 +721,8 @@ class CheckPort(Scratch):
                 ("right", 0, ["agrees"]),
                 ("noisy", 1,
                  ["fails", "status", "1:", '"\\u001b]0;pwned\\u0007', '\\u009b31m"']),
-                ("odd_key", 1, ["differs", '"\\u001b]0;pwned\\u0007"'])):
+                # The key's path, a JSON string (the key is no plain name), shown escaped again.
+                ("odd_key", 1, ["differs", json.dumps(json.dumps("\x1b]0;pwned\x07"))])):
             with self.subTest(mode=mode):
                 result = self.check(mode, traces=(odd, plain))
                 self.assertEqual(result.returncode, status, result.stdout + result.stderr)
