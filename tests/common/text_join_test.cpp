@@ -24,6 +24,8 @@ TEST(TextJoin, ListOfRuns) {
                 .view(),
             "helloX world");
   EXPECT_EQ(joinTextList({TextRun::slice(piece, 6, 5)}).view(), "world");
+  // One run from the start that stops short of the end is not the whole text.
+  EXPECT_EQ(joinTextList({TextRun::slice(piece, 0, 5)}).view(), "hello");
   // A run that ends past its text, or starts before it, is refused before anything is read.
   struct Outside {
     std::int32_t start, length;

@@ -217,30 +217,40 @@ TEST(OwnerCounts, RetainAtTheLargestCountRaisesOverflowAndKeepsTheCount) {
 // A join at the gap that replaces a first piece another buffer shares must leave the old cell to
 // that buffer and give the rest one more owner: where the rest's count is at its largest, the
 // insertion raises Overflow before it changes anything, instead of failing halfway through
-// replacing the piece.
-TEST(OwnerCounts, ReplacingASharedFirstPieceAtTheLargestCountChangesNothing) {
+// replacing the piece. Where the buffer alone holds the piece, its cell is replaced in place and
+// the rest gains no owner: the same count then raises nothing.
+TEST(OwnerCounts, ReplacingAFirstPieceBeforeACellAtTheLargestCount) {
   constexpr std::uint32_t Max = std::numeric_limits<std::uint32_t>::max();
-  const Text ab = Text::copyOf("ab"), cs = Text::copyOf(std::string(1023, 'c'));
-  GapBuffer buffer = insert(emptyGapBuffer(), 0, ab, lineBreaksOf(ab));
-  buffer = insert(std::move(buffer), 2, cs, lineBreaksOf(cs));  // 1,025 characters: not joined
-  const GapBuffer other = buffer;                                // shares the first cells
-  const ListCell<Text>* first = buffer.leftTexts.view().cell();
-  auto& restOwners = const_cast<ListCell<Text>*>(first->next)->owners;
-  const std::uint32_t before = restOwners;
-  restOwners = Max;
-  const Text x = Text::copyOf("x");
-  try {
-    insertInPlace(buffer, 1025, x, lineBreaksOf(x));  // 1,023 + 1 characters: joined
-    ADD_FAILURE() << "no failure raised";
-  } catch (const Failure& failure) {
-    EXPECT_EQ(failure.kind(), FailureKind::Overflow);
+  for (const bool shared : {true, false}) {
+    SCOPED_TRACE(shared ? "the first piece shared" : "the first piece held alone");
+    const Text ab = Text::copyOf("ab"), cs = Text::copyOf(std::string(1023, 'c'));
+    GapBuffer buffer = insert(emptyGapBuffer(), 0, ab, lineBreaksOf(ab));
+    buffer = insert(std::move(buffer), 2, cs, lineBreaksOf(cs));  // 1,025 characters: not joined
+    const GapBuffer other = shared ? buffer : GapBuffer();         // shares the first cells
+    const ListCell<Text>* first = buffer.leftTexts.view().cell();
+    std::uint32_t& restOwners = first->next->owners;
+    const std::uint32_t before = restOwners;
+    restOwners = Max;
+    const Text x = Text::copyOf("x");
+    try {
+      insertInPlace(buffer, 1025, x, lineBreaksOf(x));  // 1,023 + 1 characters: joined
+      if (shared) ADD_FAILURE() << "no failure raised";
+    } catch (const Failure& failure) {
+      EXPECT_TRUE(shared) << "a spurious failure";
+      EXPECT_EQ(failure.kind(), FailureKind::Overflow);
+    }
+    EXPECT_EQ(restOwners, Max);
+    restOwners = before;  // back to the true count, so the cells are freed as usual
+    EXPECT_EQ(verify(buffer), "");
+    if (shared) {
+      EXPECT_EQ(buffer.leftTexts.view().cell(), first);
+      EXPECT_EQ(buffer.cursor, 1025);
+      EXPECT_EQ(gapText(buffer), "ab" + std::string(1023, 'c'));
+    } else {
+      EXPECT_EQ(buffer.cursor, 1026);
+      EXPECT_EQ(gapText(buffer), "ab" + std::string(1023, 'c') + "x");
+    }
   }
-  EXPECT_EQ(restOwners, Max);
-  restOwners = before;  // back to the true count, so the cells are freed as usual
-  EXPECT_EQ(buffer.leftTexts.view().cell(), first);
-  EXPECT_EQ(buffer.cursor, 1025);
-  EXPECT_EQ(verify(buffer), "");
-  EXPECT_EQ(gapText(buffer), "ab" + std::string(1023, 'c'));
 }
 
 }  // namespace

@@ -236,6 +236,10 @@ TEST_F(TraceFileTest, RefusesEachFaultOnOneLineNamingFileAndPatch) {
       {"garbage-after-gzip", gzipped(doc("")) + "garbage", "bad gzip data: incorrect header check"},
       {"garbage-after-padding", gzipped(doc("")) + std::string(10, '\0') + "x",
        "bad gzip data: trailing bytes after the last member"},
+      // The padding is read a 64 KiB chunk at a time: a byte after it in the next chunk counts.
+      {"garbage-after-padding-in-the-next-chunk",
+       gzipped(doc("")) + std::string(std::size_t{1} << 16, '\0') + "x",
+       "bad gzip data: trailing bytes after the last member"},
       // A field given twice would silently lose one of its values.
       {"txns-twice", R"({"startContent": "", "txns": [], "txns": []})",
        "field \"txns\" is given twice"},
