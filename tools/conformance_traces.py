@@ -71,7 +71,7 @@ def join_limits():
     h.append(lines(20))
     h.append(lines(JOIN_BREAK_LIMIT - 20))  # 32 entries: joined
     h.append(lines(1))  # 33: a piece of its own; the rope's leaf takes it (well below 128)
-    h.append(lines(LEAF_BREAK_LIMIT - 34))  # the rope's leaf at exactly 128 entries
+    h.append(lines(LEAF_BREAK_LIMIT - 33))  # the rope's last leaf (20 + 12 + 1 before) at 128
     h.append(lines(1))  # 129: the rope's E2
     # Cut rules at their limits: a piece without breaks cut for a text whose entries reach the
     # bound of each test (text joins the prefix: k + t <= 32 with k = -1 lets t be 33).
