@@ -356,7 +356,9 @@ def positive_count(text):
 
 
 def parse(argv):
-    parser = Parser(prog="check_port.py", description=__doc__.split("\n\n")[1],
+    paragraphs = __doc__.split("\n\n")
+    parser = Parser(prog="check_port.py", usage=paragraphs[1][len("usage: "):],
+                    description="\n\n".join(paragraphs[2:]),
                     formatter_class=argparse.RawDescriptionHelpFormatter, add_help=False)
     parser.add_argument("-h", "--help", action="store_true", help="show this help")
     parser.add_argument("--port", help="the port's command: 'COMMAND {trace}'")
