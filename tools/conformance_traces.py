@@ -152,6 +152,34 @@ def random_history(seed, patches, big_per_thousand, break_per_thousand):
     return h
 
 
+def boundary_history(seed, patches, sizes):
+    """Texts of the given sizes put at the start or the end of an earlier text, or inside it,
+    chosen at random: the rope's leaves, cut and joined where the texts meet, then take the rare
+    rows of a deep tree (texts over `LeafCharLimit` stay leaves of their own). The history keeps
+    the lengths of the texts in text order, a text cut by a later one as its two parts."""
+    rng, h = SplitMix64(seed), History()
+    parts = []
+    for _ in range(patches):
+        size = sizes[rng.below(len(sizes))]
+        if not parts:
+            h.insert(0, "x" * size)
+            parts.append(size)
+            continue
+        index = rng.below(len(parts))
+        start = sum(parts[:index])
+        where = rng.below(10)
+        if where < 3:
+            offset = 0
+        elif where < 6:
+            offset = parts[index]
+        else:
+            offset = rng.between(0, parts[index])
+        h.insert(start + offset, "x" * size)
+        cut = [part for part in (offset, parts[index] - offset) if part]
+        parts[index:index + 1] = cut[:1] + [size] + cut[1:] if offset else [size] + cut
+    return h
+
+
 def traces():
     """The traces by file name."""
     return {
@@ -161,6 +189,15 @@ def traces():
         "random_small_texts.json": random_history(1, 3000, 20, 30),
         "random_many_breaks.json": random_history(2, 3000, 60, 250),
         "random_large_texts.json": random_history(3, 2000, 150, 10),
+        # Seeds that a search found to take the rows of a deep tree, where a join of two leaves
+        # below U(U(t)), or below U(x) beside U(y), makes a Merged result that is a UnaryNode:
+        # root.merged_unary, left.merged_beside_unary, left.merged_beside_binary_unary and
+        # right.merged_beside_binary_unary;
+        "deep_tree_a.json": boundary_history(24401, 85, (1, 300, 1100)),
+        # left.merged_beside_unary_binary and right.merged_beside_binary_binary;
+        "deep_tree_b.json": boundary_history(9384, 308, (1, 2, 3, 4, 1100, 2000)),
+        # left.merged_beside_binary_binary.
+        "deep_tree_c.json": boundary_history(16353, 299, (1, 2, 1100)),
     }
 
 

@@ -15,15 +15,10 @@ sys.path.insert(0, os.path.dirname(TRACES_SCRIPT))
 import conformance_traces  # noqa: E402
 import rule_names  # noqa: E402
 
-# Rows that no history of insertions into the empty rope has been found to take: each needs a
-# Merged result that is a UnaryNode (r = U(x) beside right = U(y), or r = U(U(t))), and a join of
-# two leaves is never found below such a node. A port's code for them is never checked; the
-# checker names them so.
-NOT_TAKEN = {("row", name) for name in (
-    "left.merged_beside_unary_binary", "left.merged_beside_binary_unary",
-    "left.merged_beside_binary_binary", "left.merged_beside_unary",
-    "right.merged_beside_binary_binary", "right.merged_beside_binary_unary",
-    "right.merged_beside_unary_binary", "root.merged_unary")}
+# The row that no history of the search that found the deep-tree traces takes: it wants a join
+# of two leaves below U(U(t)) where its sibling is <U(t1), <t2, t3>>. A port's code for it is
+# never checked; the checker names it so.
+NOT_TAKEN = {("row", "right.merged_beside_unary_binary")}
 
 # A port made of replay_stats, its output changed from one patch on as its mode says.
 FAULTY_PORT = textwrap.dedent(r'''
