@@ -23,9 +23,9 @@ holds. Ends with a table, one row a trace, then the details of each difference a
 checked traces took each rule, naming those never taken. A trace's name, a line of a command's
 standard error or a port's key that is not printable ASCII free of " and \\ is shown as an ASCII
 JSON string. Exit status: 0 when the port agrees on every trace, 1 when it does not (it differs,
-crashes, runs out of time, prints too much or no JSON object), 2 on a usage error (one line; no
-trace given and none found among the defaults is one), 3 when the check cannot be made or
-reported (no writable temporary folder, --keep not writable, the report cannot be written)."""
+crashes, runs out of time, prints too much or no JSON object), 2 on a usage error (one line), 3
+when the compared files have no folder (no writable temporary folder, --keep not writable), 4
+when the report cannot be written (standard output closed or full, a reader that stops early)."""
 
 import argparse
 import collections
@@ -57,7 +57,8 @@ LONGEST_TIMEOUT = 7 * 24 * 3600
 STDOUT_KEPT = 64 * 1024 * 1024  # a --json object is a few KiB: beyond this the port fails
 STDERR_KEPT = 64 * 1024  # of standard error only the end is shown
 NAME_ONLY = "trace"  # the member that names the trace, in the object and the log's header
-CANNOT_CHECK = 3
+CANNOT_CHECK = 3  # no folder for the compared files
+OUTPUT_FAILED = 4  # the report or the help could not be written (as in first_divergence.py)
 
 
 class UsageError(Exception):
@@ -449,9 +450,9 @@ def write_out(lines):
         return False
 
 
-def cannot(message):
+def cannot(message, status=CANNOT_CHECK):
     print(f"check_port.py: {message}", file=sys.stderr)
-    return CANNOT_CHECK
+    return status
 
 
 def main(argv):
@@ -462,7 +463,7 @@ def main(argv):
         return 2
     if options.help:
         return 0 if write_out([parser.format_help().rstrip("\n")]) else cannot(
-            "cannot write the help to standard output")
+            "cannot write the help to standard output", OUTPUT_FAILED)
     try:
         folder, temporary = checked_folder(options)
     except OSError as error:
@@ -478,7 +479,7 @@ def main(argv):
         if temporary:
             shutil.rmtree(folder, ignore_errors=True)
     if not write_out(lines):
-        return cannot("cannot write the report to standard output")
+        return cannot("cannot write the report to standard output", OUTPUT_FAILED)
     return 0 if agrees else 1
 
 

@@ -194,17 +194,17 @@ class Robustness(Scratch):
                 self.assertEqual(result.returncode, 2, result.stderr)
                 self.assertEqual(len(result.stderr.splitlines()), 1, result.stderr)
 
-    def test_what_cannot_be_made_or_written_is_one_line_with_status_3(self):
+    def test_what_cannot_be_made_or_written_is_one_line_with_status_3_or_4(self):
         port = ["--port", f"{REPLAY_STATS} --json --trace {{trace}}", self.trace()]
-        for name, how, args in (
-                ("no temporary folder", dict(tempdir=self.path("missing")), port),
-                ("--keep not writable", {}, ["--keep", "/proc/version/x"] + port),
-                ("a full disk", dict(stdout="/dev/full"), port),
-                ("a closed standard output", dict(stdout=None), port),
-                ("the help to a full disk", dict(stdout="/dev/full"), ["--help"])):
+        for name, how, args, status in (
+                ("no temporary folder", dict(tempdir=self.path("missing")), port, 3),
+                ("--keep not writable", {}, ["--keep", "/proc/version/x"] + port, 3),
+                ("a full disk", dict(stdout="/dev/full"), port, 4),
+                ("a closed standard output", dict(stdout=None), port, 4),
+                ("the help to a full disk", dict(stdout="/dev/full"), ["--help"], 4)):
             with self.subTest(name):
                 result = self.run_redirected(args, **how)
-                self.assertEqual(result.returncode, 3, result.stderr)
+                self.assertEqual(result.returncode, status, result.stderr)
                 told = [line for line in result.stderr.decode().splitlines()
                         if not line.startswith("checking ")]
                 self.assertEqual(len(told), 1, result.stderr)
