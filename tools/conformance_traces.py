@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the conformance traces: a small set of deterministic editing histories, in the public
 editing-traces format that `replay_stats --trace` reads, that together take every rule of both
-structures a history can reach (tools/check_port.py replays them beside the public traces).
+structures: every gap path, recipe kind (count 0 and above), leaf case and rebuilding row
+(tools/check_port.py replays them beside the public traces).
 
 usage: conformance_traces.py FOLDER
 
@@ -196,8 +197,10 @@ def traces():
         "deep_tree_a.json": boundary_history(24401, 85, (1, 300, 1100)),
         # left.merged_beside_unary_binary and right.merged_beside_binary_binary;
         "deep_tree_b.json": boundary_history(9384, 308, (1, 2, 3, 4, 1100, 2000)),
-        # left.merged_beside_binary_binary.
+        # left.merged_beside_binary_binary;
         "deep_tree_c.json": boundary_history(16353, 299, (1, 2, 1100)),
+        # right.merged_beside_unary_binary, at its last patch.
+        "deep_tree_d.json": boundary_history(30854, 944, (1, 300, 1100)),
     }
 
 

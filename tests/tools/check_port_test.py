@@ -15,11 +15,6 @@ sys.path.insert(0, os.path.dirname(TRACES_SCRIPT))
 import conformance_traces  # noqa: E402
 import rule_names  # noqa: E402
 
-# The row that no history of the search that found the deep-tree traces takes: it wants a join
-# of two leaves below U(U(t)) where its sibling is <U(t1), <t2, t3>>. A port's code for it is
-# never checked; the checker names it so.
-NOT_TAKEN = {("row", "right.merged_beside_unary_binary")}
-
 # A port made of replay_stats, its output changed from one patch on as its mode says.
 FAULTY_PORT = textwrap.dedent(r'''
     import json, subprocess, sys
@@ -85,9 +80,7 @@ class ConformanceTraces(Scratch):
             for line in result.stdout.splitlines()[1:]:
                 taken.update(rule_names.line_rules(json.loads(line)))
         every = rule_names.rules()
-        self.assertTrue(NOT_TAKEN <= set(every))  # the README still names them
-        self.assertEqual([rule for rule in every if not taken[rule]], 
-                         [rule for rule in every if rule in NOT_TAKEN])
+        self.assertEqual([rule for rule in every if not taken[rule]], [])
         # Every rule the traces take is one the README names.
         self.assertEqual(set(taken) - set(every), set())
 
