@@ -193,9 +193,11 @@ class Run:
                     raise
 
 
-def without_name(keys):
-    """The differing keys, the trace's name left out: `builtin` and a file's name agree."""
-    return [key for key in keys if key != NAME_ONLY]
+def without_name(keys, ours, port):
+    """The differing keys, the trace's name left out where both sides give one: `builtin` and a
+    file's name agree, a name missing or of another type does not."""
+    named = all(isinstance(side.get(NAME_ONLY), str) for side in (ours, port))
+    return [key for key in keys if not (named and key == NAME_ONLY)]
 
 
 def full(value):
@@ -204,17 +206,19 @@ def full(value):
 
 
 class LogComparison:
-    """Where two step logs part: `patch` (an index, or None when they agree), `summary` for the
-    table, and `details`, the lines that show the divergence whole."""
+    """Where two step logs part: `summary` for the table ("the step logs agree", or the first
+    divergent patch), and `details`, the lines that show the divergence whole."""
+
+    AGREE = "the step logs agree"
 
     def __init__(self, ours, theirs):
-        self.patch, self.summary, self.details = None, "the step logs agree", []
+        self.summary, self.details = self.AGREE, []
         try:
             _, lines, headers = first_divergence.open_pair(ours, theirs)
-            header_keys = without_name(first_divergence.differing_keys(*headers))
+            header_keys = without_name(first_divergence.differing_keys(*headers), *headers)
             if header_keys:
                 self.summary = "the step logs' headers differ"
-                self.details = [f"  step log headers differ in {', '.join(map(first_divergence.printable, header_keys))}",
+                self.details = ["  step log headers differ in " + shown_keys(header_keys),
                                 f"    ours: {full(headers[0])}", f"    port: {full(headers[1])}"]
                 return
             difference = first_divergence.first_difference(*lines)
@@ -223,30 +227,37 @@ class LogComparison:
             self.details = ["  " + str(error)]
             return
         if difference is None:
-            promised = headers[0].get("patches")
-            if lines[0].number - 1 != promised:
-                self.summary = "the step logs are cut off"
-                self.details = [f"  both logs end after {lines[0].number - 1} patch lines; "
-                                f"their headers promise {full(promised)}"]
+            held, promised = lines[0].number - 1, headers[0].get("patches")
+            if held != promised:  # both logs cut off alike: no agreement either
+                self.summary = "the step logs are not whole"
+                self.details = [f"  both logs hold {held} patch lines; "
+                                f"their headers give {full(promised)}"]
             return
-        self.patch, a, b = difference
-        self.summary = f"patch {self.patch}"
-        self.details = [f"  first divergent patch: {self.patch}"]
-        for side, line in (("ours", a), ("port", b)):
-            if line is first_divergence.END:
-                self.details.append(f"    {side}: the log ends before this patch")
-        if first_divergence.END in (a, b):
-            return
-        keys = first_divergence.differing_keys(a, b)
-        self.details.append("    keys that differ: " + ", ".join(map(first_divergence.printable, keys)))
-        for key in keys:
-            self.details += [f"      {first_divergence.printable(key)}:",
-                             f"        ours: {full(lookup(a, key))}",
-                             f"        port: {full(lookup(b, key))}"]
-        for side, line in (("ours", a), ("port", b)):
-            for part in ("gap", "rope"):
-                events = line.get(part, {}).get("events") if isinstance(line.get(part), dict) else None
-                self.details.append(f"    {side} {part} events: {full(events)}")
+        index, a, b = difference
+        self.summary = f"patch {index}"
+        self.details = [f"  first divergent patch: {index}"] + divergent_lines(a, b)
+
+
+def divergent_lines(a, b):
+    """The two lines of the first divergent patch: every key that differs with both values, then
+    both sides' events, whole."""
+    ended = [side for side, line in (("ours", a), ("port", b)) if line is first_divergence.END]
+    if ended:
+        return [f"    {side}: the log ends before this patch" for side in ended]
+    keys = first_divergence.differing_keys(a, b)
+    out = ["    keys that differ: " + shown_keys(keys)]
+    for key in keys:
+        out += [f"      {first_divergence.printable(key)}:",
+                f"        ours: {full(lookup(a, key))}",
+                f"        port: {full(lookup(b, key))}"]
+    for side, line in (("ours", a), ("port", b)):
+        for part in ("gap", "rope"):
+            out.append(f"    {side} {part} events: {full(lookup(line, part + '.events'))}")
+    return out
+
+
+def shown_keys(keys):
+    return ", ".join(map(first_divergence.printable, keys))
 
 
 def lookup(value, path):
@@ -290,7 +301,8 @@ class Check:
             return
         write_json(os.path.join(folder, "port.json"), port.value)
         count_rules(ours_log, counts)
-        keys = without_name(first_divergence.differing_keys(ours.value, port.value))
+        keys = without_name(first_divergence.differing_keys(ours.value, port.value),
+                            ours.value, port.value)
         for key in keys:
             self.details += [f"  {first_divergence.printable(key)}: "
                              f"ours {full(lookup(ours.value, key))}, "
@@ -308,9 +320,9 @@ class Check:
                 return
             logs = LogComparison(ours_log, port_log)
             patch = logs.summary
-            agrees = agrees and logs.summary == "the step logs agree"
+            agrees = agrees and logs.summary == LogComparison.AGREE
             self.details += logs.details
-        first_key = first_divergence.printable(keys[0]) if keys else ("" if agrees else "(step log)")
+        first_key = first_divergence.printable(keys[0]) if keys else "" if agrees else "(step log)"
         self.row = [self.name, "agrees" if agrees else "differs", first_key, patch]
 
 
@@ -341,7 +353,8 @@ def positive_seconds(text):
     try:
         value = float(text)
     except ValueError:
-        raise argparse.ArgumentTypeError(f"not a number of seconds: {first_divergence.printable(text)}")
+        raise argparse.ArgumentTypeError(
+            f"not a number of seconds: {first_divergence.printable(text)}")
     if not (math.isfinite(value) and 0 < value <= LONGEST_TIMEOUT):
         raise argparse.ArgumentTypeError(
             f"{first_divergence.printable(text)} is not a number of seconds above 0 and at most "

@@ -39,6 +39,8 @@ FAULTY_PORT = textwrap.dedent(r'''
     out = [json.dumps(renamed(json.loads(log[0])))]
     for line in log[1:]:
         value = json.loads(line)
+        if mode == "cut_off" and value["patch"] == patch:  # as a port killed while it writes
+            break
         if mode == "swapped_events" and value["patch"] == patch:
             events = value["gap"]["events"]
             events[0], events[-1] = events[-1], events[0]
@@ -108,14 +110,17 @@ class FaultyPorts(Scratch):
                 ("wrong_entry", 777, (), "differs", "gap.pieces_sha256", "patch 777"),
                 # Digests every 100 patches: the first line that holds them after the fault.
                 ("wrong_entry", 777, ("--digest-every", "100"), "differs", "gap.pieces_sha256",
-                 "patch 799")):
+                 "patch 799"),
+                # A log cut off is never whole, however first_divergence.py words it.
+                ("cut_off", 2000, (), "differs", "(step log)", None)):
             with self.subTest(mode=mode, extra=extra):
                 result = self.run_port(mode, patch, trace, *extra)
                 rows = table_rows(result)
                 self.assertEqual(result.returncode, 0 if verdict == "agrees" else 1,
                                  result.stdout + result.stderr)
                 self.assertEqual(rows[0][:2], ["random_small_texts.json", verdict])
-                self.assertIn(found, result.stdout.splitlines()[2])
+                if found:
+                    self.assertIn(found, result.stdout.splitlines()[2])
                 if key:
                     self.assertIn(key, result.stdout.splitlines()[2])
 
