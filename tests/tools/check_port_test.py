@@ -87,6 +87,22 @@ class ConformanceTraces(Scratch):
         self.assertEqual(set(taken) - set(every), set())
 
 
+    def test_the_joins_at_each_limit_are_taken_and_one_past_it_are_not(self):
+        # A leaf that takes a text (E1) and then refuses one of a character or one entry (E2)
+        # held exactly the limit that the text would pass.
+        lines = run_lines(REPLAY_STATS, conformance_trace(self.dir, "join_limits"))[1:]
+        for patch, gap_events, leaf_case in (
+                (1, [{"path": "gap_join"}, {"assembly": "Concat", "count": 0}], "E1"),  # 1,024
+                (2, [{"path": "gap_new"}], "E2"),  # 1,025 characters
+                (4, [{"path": "gap_join"}, {"assembly": "Concat", "count": 32}], "E1"),
+                (5, [{"path": "gap_new"}], "E1"),  # 33 entries: the rope's leaf still takes it
+                (6, [{"path": "gap_new"}], "E1"),  # the rope's leaf at 128 entries
+                (7, [{"path": "gap_new"}], "E2")):  # 129
+            with self.subTest(patch=patch):
+                self.assertEqual(lines[patch]["gap"]["events"], gap_events)
+                self.assertEqual(lines[patch]["rope"]["events"][0], {"leaf_case": leaf_case})
+
+
 class FaultyPorts(Scratch):
     """Each fault is found at its own patch, whatever the objects say."""
 
