@@ -57,7 +57,7 @@ class History:
 
 
 def lines(breaks, chars=None):
-    """A text of `chars` characters holding `breaks` line feeds, the last character one."""
+    """A text of `chars` characters (default `breaks`) ending in `breaks` line feeds."""
     chars = breaks if chars is None else chars
     return "x" * (chars - breaks) + "\n" * breaks
 
@@ -74,14 +74,17 @@ def join_limits():
     h.append(lines(1))  # 33: a piece of its own; the rope's leaf takes it (well below 128)
     h.append(lines(LEAF_BREAK_LIMIT - 33))  # the rope's last leaf (20 + 12 + 1 before) at 128
     h.append(lines(1))  # 129: the rope's E2
-    # Cut rules at their limits: a piece without breaks cut for a text whose entries reach the
-    # bound of each test (text joins the prefix: k + t <= 32 with k = -1 lets t be 33).
+    # Cuts at their limits: of the 1,024-character piece, the text joins the prefix (moving left,
+    # then right in the 1,025th character's piece); a text of 33 entries joins a prefix without
+    # line breaks (k = -1 lets k + t <= 32 pass with t = 33): a piece of 33 entries; one of 34
+    # goes before a piece as a piece of its own; a 10-character piece and a 1,014-character text
+    # make one piece of exactly 1,024.
     h.insert(2, "a")
     h.insert(5, "x" * 10)
     h.insert(7, lines(JOIN_BREAK_LIMIT + 1))
     h.insert(3, lines(JOIN_BREAK_LIMIT + 2))
     h.insert(1, "x" * (JOIN_CHAR_LIMIT - 10))
-    # Texts over every limit, inside a piece and a leaf.
+    # Texts over every limit, inside a piece and a leaf: three pieces, M4.
     h.insert(h.length // 2, lines(LEAF_BREAK_LIMIT + 1, LEAF_CHAR_LIMIT + 200))
     h.insert(h.length // 3, "x" * (LEAF_CHAR_LIMIT * 2))
     return h
