@@ -40,6 +40,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path[:0] = [os.path.dirname(os.path.abspath(__file__)), os.path.join(REPO, "bench")]
@@ -102,24 +103,26 @@ def end_group(process):
         pass
 
 
-def read_bounded(stream, limit, keep_end, into):
-    """Reads a pipe to its end, keeping at most `limit` bytes (the first, or with `keep_end` the
-    last); `into` gets the bytes and whether more came."""
-    kept, over = bytearray(), False
-    while True:
-        chunk = stream.read1(65536) if hasattr(stream, "read1") else stream.read(65536)
-        if not chunk:
-            break
-        kept += chunk
-        if len(kept) > limit:
-            over = True
-            if keep_end:
-                del kept[:-limit]
-            else:
-                del kept[limit:]
-                into.update(data=bytes(kept), over=True)
-                into["full"].set()  # the caller ends the group: the port prints too much
-    into.update(data=bytes(kept), over=over)
+class BoundedReader(threading.Thread):
+    """Reads a pipe to its end in the background, keeping at most `limit` bytes of it: the first
+    (standard output, where more ends the port) or, with `keep_end`, the last (standard
+    error)."""
+
+    def __init__(self, stream, limit, keep_end):
+        super().__init__(daemon=True)
+        self.stream, self.limit, self.keep_end = stream, limit, keep_end
+        self.kept, self.over = bytearray(), threading.Event()
+        self.start()
+
+    def run(self):
+        while chunk := self.stream.read1(65536):
+            self.kept += chunk
+            if len(self.kept) > self.limit:
+                self.over.set()
+                if self.keep_end:
+                    del self.kept[:-self.limit]
+                else:
+                    del self.kept[self.limit:]
 
 
 class Run:
@@ -134,63 +137,54 @@ class Run:
         except OSError as error:
             self.problem = f"cannot run: {error.strerror}"
             return
-        full = threading.Event()
-        out, err = {"full": full}, {"full": threading.Event()}
-        readers = [threading.Thread(target=read_bounded, args=(process.stdout, STDOUT_KEPT,
-                                                               False, out), daemon=True),
-                   threading.Thread(target=read_bounded, args=(process.stderr, STDERR_KEPT,
-                                                               True, err), daemon=True)]
-        for reader in readers:
-            reader.start()
-        timed_out = False
-        try:
-            status = self.wait(process, full, timeout)
-        except subprocess.TimeoutExpired:
-            status, timed_out = None, True
+        out = BoundedReader(process.stdout, STDOUT_KEPT, keep_end=False)
+        err = BoundedReader(process.stderr, STDERR_KEPT, keep_end=True)
+        status = finished(process, out.over, timeout)
         end_group(process)  # what the port left running goes too
         process.wait()
-        for reader in readers:
+        for reader in (out, err):
             reader.join(5)
-        for stream in (process.stdout, process.stderr):
-            stream.close()
-        if timed_out:
+            reader.stream.close()
+        if status is None:
             self.problem = f"no answer within {timeout:g} s"
-            return
-        if out.get("over"):
+        elif out.over.is_set():
             self.problem = f"more than {STDOUT_KEPT // (1024 * 1024)} MiB on standard output"
-            return
-        if status != 0:
-            detail = err.get("data", b"").decode("utf-8", "replace").strip().splitlines()
+        elif status != 0:
             self.problem = f"signal {-status}" if status < 0 else f"status {status}"
+            detail = err.kept.decode("utf-8", "replace").strip().splitlines()
             if detail:
                 last = first_divergence.cut(detail[-1], 80)
                 self.problem += ": " + first_divergence.printable(last)
-            return
-        if not wants_object:
+        elif not wants_object:
             self.value = True
-            return
-        try:
-            self.value = json.loads(out.get("data", b""))
-        except (ValueError, RecursionError):
-            self.problem = "no JSON object on standard output"
-            return
-        if not isinstance(self.value, dict):
-            self.value, self.problem = None, "standard output is JSON but not an object"
+        else:
+            self.value = json_object(out.kept)
+            if self.value is None:
+                self.problem = "no JSON object on standard output"
 
-    @staticmethod
-    def wait(process, full, timeout):
-        """The exit status; a port that fills the bound is ended at once."""
-        deadline = timeout
-        while True:
-            try:
-                return process.wait(timeout=min(0.2, deadline))
-            except subprocess.TimeoutExpired:
-                if full.is_set():
-                    end_group(process)
-                    return process.wait()
-                deadline -= 0.2
-                if deadline <= 0:
-                    raise
+
+def finished(process, over, timeout):
+    """The process's exit status, or None when it took longer than `timeout` seconds; one that
+    has printed more than is kept is ended at once."""
+    deadline = time.monotonic() + timeout
+    while True:
+        try:
+            return process.wait(timeout=max(0, min(0.2, deadline - time.monotonic())))
+        except subprocess.TimeoutExpired:
+            if over.is_set():
+                end_group(process)
+                return process.wait()
+            if time.monotonic() >= deadline:
+                return None
+
+
+def json_object(data):
+    """The JSON object that `data` holds, or None."""
+    try:
+        value = json.loads(data)
+    except (ValueError, RecursionError):
+        return None
+    return value if isinstance(value, dict) else None
 
 
 def without_name(keys, ours, port):
