@@ -675,6 +675,12 @@ print(json.dumps(value))
 '''
 
 
+def table_rows(result):
+    """The rows of check_port.py's table: its report's first lines, up to the first blank one."""
+    lines = result.stdout.splitlines()
+    return lines[2:lines.index("")] if "" in lines else lines[2:]
+
+
 class CheckPort(Scratch):
     def check(self, mode, *extra, traces=(DATA_FILE,)):
         stand_in = self.path("stand_in.py")
@@ -687,13 +693,13 @@ class CheckPort(Scratch):
             capture_output=True, text=True)
 
     def row(self, result):
-        return result.stdout.splitlines()[-1].split()
+        return table_rows(result)[-1].split()
 
     def test_the_project_agrees_with_itself_on_every_trace(self):
         traces = trace_files()
         result = self.check("right", traces=traces)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-        rows = result.stdout.splitlines()[2:]
+        rows = table_rows(result)
         self.assertEqual([row.split()[:2] for row in rows],
                          [[os.path.basename(t), "agrees"] for t in traces])
 
@@ -728,7 +734,7 @@ class CheckPort(Scratch):
                 self.assertEqual(result.returncode, status, result.stdout + result.stderr)
                 for output in (result.stdout, result.stderr):
                     self.assertNotRegex(output, "[\x00-\x09\x0b-\x1f\x7f-\x9f]")
-                rows = [row.split() for row in result.stdout.splitlines()[2:]]
+                rows = [row.split() for row in table_rows(result)]
                 self.assertEqual(rows[0][:len(cells) + 1], [odd_name] + cells)
                 self.assertEqual(rows[1][0], "plain.json")
                 self.assertIn(f'checking "{self.dir}/{odd_name[1:]}', result.stderr)
