@@ -187,15 +187,18 @@ def json_object(data):
     return value if isinstance(value, dict) else None
 
 
-def without_name(keys, ours, port):
-    """The differing keys, the trace's name left out where both sides give one: `builtin` and a
-    file's name agree, a name missing or of another type does not."""
+def without_name(found, ours, port):
+    """The differences (`first_divergence.differences`), the trace's name left out where both
+    sides give one: `builtin` and a file's name agree, a name missing or of another type does
+    not."""
     named = all(isinstance(side.get(NAME_ONLY), str) for side in (ours, port))
-    return [key for key in keys if not (named and key == NAME_ONLY)]
+    return [d for d in found if not (named and d[0] == NAME_ONLY)]
 
 
 def full(value):
-    """A value as one line of ASCII JSON, whole."""
+    """A value as one line of ASCII JSON, whole; `missing` where one side lacks it."""
+    if value is first_divergence.MISSING:
+        return "missing"
     return json.dumps(value, ensure_ascii=True)
 
 
@@ -209,10 +212,11 @@ class LogComparison:
         self.summary, self.details = self.AGREE, []
         try:
             _, lines, headers = first_divergence.open_pair(ours, theirs)
-            header_keys = without_name(first_divergence.differing_keys(*headers), *headers)
+            header_keys = [path for path, _, _ in
+                           without_name(first_divergence.differences(*headers), *headers)]
             if header_keys:
                 self.summary = "the step logs' headers differ"
-                self.details = ["  step log headers differ in " + shown_keys(header_keys),
+                self.details = ["  step log headers differ in " + ", ".join(header_keys),
                                 f"    ours: {full(headers[0])}", f"    port: {full(headers[1])}"]
                 return
             difference = first_divergence.first_difference(*lines)
@@ -238,32 +242,16 @@ def divergent_lines(a, b):
     ended = [side for side, line in (("ours", a), ("port", b)) if line is first_divergence.END]
     if ended:
         return [f"    {side}: the log ends before this patch" for side in ended]
-    keys = first_divergence.differing_keys(a, b)
-    out = ["    keys that differ: " + shown_keys(keys)]
-    for key in keys:
-        out += [f"      {first_divergence.printable(key)}:",
-                f"        ours: {full(lookup(a, key))}",
-                f"        port: {full(lookup(b, key))}"]
+    found = first_divergence.differences(a, b)
+    # A path of `differences` is ASCII without control characters: shown as it is.
+    out = ["    keys that differ: " + ", ".join(path for path, _, _ in found)]
+    for path, ours, port in found:
+        out += [f"      {path}:", f"        ours: {full(ours)}", f"        port: {full(port)}"]
     for side, line in (("ours", a), ("port", b)):
         for part in ("gap", "rope"):
-            out.append(f"    {side} {part} events: {full(lookup(line, part + '.events'))}")
+            events = line.get(part, {}).get("events") if isinstance(line.get(part), dict) else None
+            out.append(f"    {side} {part} events: {full(events)}")
     return out
-
-
-def shown_keys(keys):
-    return ", ".join(map(first_divergence.printable, keys))
-
-
-def lookup(value, path):
-    """The value at a path of differing_keys (key.key, list[index]), or None where it is
-    missing; for a list of another length, the list."""
-    for part in re.sub(r" \(length \d+ and \d+\)$", "", path).replace("[", ".[").split("."):
-        if part.startswith("["):
-            index = int(part[1:part.index("]")])
-            value = value[index] if isinstance(value, list) and index < len(value) else None
-        elif part and not part.startswith("("):
-            value = value.get(part) if isinstance(value, dict) else None
-    return value
 
 
 def count_rules(log_path, counts):
@@ -295,12 +283,11 @@ class Check:
             return
         write_json(os.path.join(folder, "port.json"), port.value)
         count_rules(ours_log, counts)
-        keys = without_name(first_divergence.differing_keys(ours.value, port.value),
-                            ours.value, port.value)
-        for key in keys:
-            self.details += [f"  {first_divergence.printable(key)}: "
-                             f"ours {full(lookup(ours.value, key))}, "
-                             f"port {full(lookup(port.value, key))}"]
+        found = without_name(first_divergence.differences(ours.value, port.value),
+                             ours.value, port.value)
+        keys = [path for path, _, _ in found]
+        for path, ours_value, port_value in found:
+            self.details += [f"  {path}: ours {full(ours_value)}, port {full(port_value)}"]
         patch = ""
         agrees = not keys
         if options.port_steps:
@@ -316,7 +303,7 @@ class Check:
             patch = logs.summary
             agrees = agrees and logs.summary == LogComparison.AGREE
             self.details += logs.details
-        first_key = first_divergence.printable(keys[0]) if keys else "" if agrees else "(step log)"
+        first_key = keys[0] if keys else "" if agrees else "(step log)"
         self.row = [self.name, "agrees" if agrees else "differs", first_key, patch]
 
 

@@ -727,8 +727,8 @@ class CheckPort(Scratch):
                 ("right", 0, ["agrees"]),
                 ("noisy", 1,
                  ["fails", "status", "1:", '"\\u001b]0;pwned\\u0007', '\\u009b31m"']),
-                # The key's path, a JSON string (the key is no plain name), shown escaped again.
-                ("odd_key", 1, ["differs", json.dumps(json.dumps("\x1b]0;pwned\x07"))])):
+                # The key's path: a JSON string in ASCII (the key is no plain name), shown as it is.
+                ("odd_key", 1, ["differs", json.dumps("\x1b]0;pwned\x07")])):
             with self.subTest(mode=mode):
                 result = self.check(mode, traces=(odd, plain))
                 self.assertEqual(result.returncode, status, result.stdout + result.stderr)
