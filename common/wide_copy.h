@@ -14,7 +14,7 @@
 // Why both widths: valgrind, and processors before AVX-512, run the 256-bit functions; where the
 // processor has AVX-512, the 512-bit ones take half the moves, and copy a short run (an inserted
 // text, a head or tail under 64 bytes) in one masked move instead of a chain of tests on its
-// length (the README has the measurements).
+// length (docs/design.md has the measurements).
 #pragma once
 
 #include <cstddef>

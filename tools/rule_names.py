@@ -1,22 +1,24 @@
-"""The rules of both structures, by the names the step log gives them, read from the README's
-tables of the step log (its one list of them), and the counts of a step log's events by rule."""
+"""The rules of both structures, by the names the step log gives them, read from the porting
+guide's tables of the step log (docs/porting.md: its one list of them), and the counts of a step
+log's events by rule."""
 
 import os
 import re
 
-README = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "README.md")
+GUIDE = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "docs",
+                     "porting.md")
 
 # A recipe whose count is never 0: ConcatHead takes k + 1 >= 1 entries of the cut piece, and
 # Splice every entry of a cut piece that has at least one.
 NEVER_COUNT_0 = ("ConcatHead", "Splice")
 
 
-def table_row(readme, first_cell):
-    """The README line of the table row whose first cell is `first_cell`."""
-    for line in readme.splitlines():
+def table_row(guide, first_cell):
+    """The guide's line of the table row whose first cell is `first_cell`."""
+    for line in guide.splitlines():
         if line.startswith(f"| {first_cell} |"):
             return line
-    raise LookupError(f"README.md has no table row {first_cell}")
+    raise LookupError(f"docs/porting.md has no table row {first_cell}")
 
 
 def quoted_names(text, pattern):
@@ -28,10 +30,10 @@ def quoted_names(text, pattern):
     return names
 
 
-def rules(readme_path=README):
+def rules(guide_path=GUIDE):
     """Every rule as (kind, name): the gap's paths, each assembly kind at count 0 (where it can
     be 0) and above 0, the leaf cases, and the rows of the rebuilding tables and the root's."""
-    with open(readme_path, encoding="utf-8") as f:
+    with open(guide_path, encoding="utf-8") as f:
         readme = f.read()
     gap_events = table_row(readme, "`gap.events`")
     names, kinds = gap_events.split("NAME one of", 1)[1].split("KIND one of", 1)

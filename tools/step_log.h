@@ -1,6 +1,6 @@
 // The step log of `replay_stats --steps`: what each structure did with each patch of a trace, one
 // JSON object per line (JSON Lines), for finding the first insertion where two implementations
-// of the benchmark part. The format is documented in the README ("Checking a port").
+// of the benchmark part. The format is documented in docs/porting.md ("The step log").
 #pragma once
 
 #include <cstdint>

@@ -83,7 +83,7 @@ class ConformanceTraces(Scratch):
                 taken.update(rule_names.line_rules(json.loads(line)))
         every = rule_names.rules()
         self.assertEqual([rule for rule in every if not taken[rule]], [])
-        # Every rule the traces take is one the README names.
+        # Every rule the traces take is one the porting guide names.
         self.assertEqual(set(taken) - set(every), set())
 
 

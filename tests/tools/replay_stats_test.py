@@ -124,10 +124,11 @@ class TraceFile(unittest.TestCase):
         self.assertEqual(stats["line_break_entries"], 3)
         self.assertEqual(stats["gap"]["paths"]["left_before_start"], 1)
 
-    def test_readme_example_is_the_output(self):
-        # The README's example object is the contract ports read: it must be what the tool prints
-        # for the trace it names (its lines joined again, as the README says it broke them).
-        readme = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "README.md")
+    def test_porting_guide_example_is_the_output(self):
+        # The porting guide's example object is the contract ports read: it must be what the tool
+        # prints for the trace it names (its lines joined again, as the guide says it broke them).
+        readme = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs",
+                              "porting.md")
         with open(readme, encoding="utf-8") as f:
             text = f.read()
         block = re.search(r"gives this line.*?\n\n((?:    [^\n]*\n)+)", text, re.S)
