@@ -1,6 +1,7 @@
 // The work fingerprints of replay_stats against their byte layout as the porting guide
-// (docs/porting.md) gives it, written out here from the pieces and leaves of the structures replayed again: a change of
-// what the report hashes (a field left out, another order or width) no longer matches.
+// (docs/porting.md) gives it, written out here from the pieces and leaves of the structures
+// replayed again: a change of what the report hashes (a field left out, another order or width)
+// no longer matches.
 
 #include <gtest/gtest.h>
 
