@@ -4,8 +4,6 @@
 //   way of copying;
 // - `BM_GapCopies/N`: the gap buffer's copies of a cut that writes N characters (a piece of
 //   N - 1 cut in the middle, one character put in), by `spliceChars`, as the program runs it;
-// - `BM_RopeCopies/N`: the rope's copies of M1 that write N characters (3p + 2q + 2m with m = 1
-//   and p and q as equal as they can be), by `joinInsideChars`, as the program runs it.
 // The README sets these beside the time a structure has left for the copies its rules prescribe,
 // to show which speed goals no way of copying could reach.
 #include <benchmark/benchmark.h>
@@ -14,8 +12,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "gap/splice_chars.h"
-#include "rope/join_inside_chars.h"
+#include "common/splice_chars.h"
 
 namespace {
 
@@ -47,12 +44,6 @@ void BM_GapCopies(benchmark::State& state) {
   runCopies(state, [=] { spliceChars(destination, source, head, tail, Inserted, 1); });
 }
 
-void BM_RopeCopies(benchmark::State& state) {
-  const auto n = static_cast<std::size_t>(state.range(0));
-  const std::size_t p = (n - 2) / 5, q = (n - 2 - 3 * p) / 2;
-  runCopies(state, [=] { joinInsideChars(destination, source, p, q, Inserted, 1); });
-}
-
 }  // namespace
 
 // The characters the gap buffer's and the rope's rules copy per insertion, on average, on the
@@ -63,6 +54,5 @@ void BM_RopeCopies(benchmark::State& state) {
 BENCHMARK(BM_CopyFloor)
     ->Arg(605)->Arg(556)->Arg(1617)->Arg(1716)->Arg(1698)->Arg(323)->Arg(343)->Arg(339);
 BENCHMARK(BM_GapCopies)->Arg(605)->Arg(556);
-BENCHMARK(BM_RopeCopies)->Arg(1617)->Arg(1716)->Arg(1698);
 
 BENCHMARK_MAIN();

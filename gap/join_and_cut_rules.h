@@ -25,8 +25,8 @@
 #include "gap/break_runs.h"
 #include "gap/gap_buffer.h"
 #include "gap/gap_probe.h"
-#include "gap/splice_chars.h"
-#include "gap/splice_text.h"
+#include "common/splice_chars.h"
+#include "common/splice_text.h"
 #include "gap/split_index.h"
 
 namespace gap_detail {

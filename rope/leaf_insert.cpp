@@ -28,7 +28,8 @@ NodeRef splitJoiningBefore(const Leaf& leaf, std::int32_t p, std::int32_t b,
                                 const Insertion& ins) {
   const Text& t = leaf.text;
   const LineBreaks& l = leaf.lineBreaks;
-  Text text1 = joinTexts(sliceText(t, 0, p), ins.text);
+  // T[0, p) ++ s straight from the leaf: the cut part alone is never kept.
+  Text text1 = joinTextList({TextRun::slice(t, 0, p), TextRun::whole(ins.text)});
   LineBreaks breaks1 = joinBreakRuns(breakRun(l, 0, b, 0), wholeBreaks(ins.textBreaks, p));
   Text text2 = sliceText(t, p, t.length() - p);
   LineBreaks breaks2 = joinBreakRuns(breakRun(l, b, l.count() - b, -p));
@@ -41,7 +42,8 @@ NodeRef splitJoiningAfter(const Leaf& leaf, std::int32_t p, std::int32_t b,
   const LineBreaks& l = leaf.lineBreaks;
   Text text1 = sliceText(t, 0, p);
   LineBreaks breaks1 = joinBreakRuns(breakRun(l, 0, b, 0));
-  Text text2 = joinTexts(ins.text, sliceText(t, p, t.length() - p));
+  // s ++ T[p, n) straight from the leaf: the cut part alone is never kept.
+  Text text2 = joinTextList({TextRun::whole(ins.text), TextRun::slice(t, p, t.length() - p)});
   // Each entry at or after the cut loses the p characters before it and gains the m before it.
   LineBreaks breaks2 = joinBreakRuns(wholeBreaks(ins.textBreaks, 0),
                                      breakRun(l, b, l.count() - b, checkedSub(ins.chars, p)));

@@ -21,11 +21,11 @@
 
 #include "common/break_cut.h"
 #include "common/shifted_run.h"
+#include "common/splice_chars.h"
 #include "common/text_join.h"
 #include "rope/break_runs.h"
 #include "rope/insert_result.h"
 #include "rope/insertion.h"
-#include "rope/join_inside_chars.h"
 #include "rope/rope_node.h"
 #include "rope/rope_probe.h"
 
@@ -44,12 +44,13 @@ struct LeafContent {
   LineBreaks lineBreaks;
 };
 
-// The text and array of M1, built inline, by the copies the shared helpers make (see
-// join_inside_chars.h), with the checks hoisted: here every length is positive and every sum
-// within the fit limit, and so is every shifted entry, since entries lie inside their texts. A
-// text with no line break (nearly every typed character) puts no entry between the parts of L,
-// whose array is then made without counting the b entries before the cut, by the same call as
-// the characters.
+// The text and array of M1, T[0, p) ++ s ++ T[p, n), each written once straight from the leaf
+// and the inserted text: the cut parts and the joined front that the rule names live only until
+// the leaf's text is made, so nothing can see them and they are not made. The checks are
+// hoisted: here every length is positive and every sum within the fit limit, and so is every
+// shifted entry, since entries lie inside their texts. A text with no line break (nearly every
+// typed character) puts no entry between the parts of L, whose array is then made without
+// counting the b entries before the cut, by the same call as the characters.
 // Requires 0 < p < n, m > 0 and the fit test on n + m characters and k + h entries passed.
 [[gnu::always_inline]] inline LeafContent joinedInside(const Leaf& leaf, std::int32_t p,
                                                        const Insertion& ins) {
@@ -66,10 +67,10 @@ struct LeafContent {
   std::int32_t* entries;
   LineBreaks breaks = LineBreaks::allocate(k + h, entries);
   if (h == 0) [[likely]] {
-    joinInsideCharsAndEntries(chars, leaf.text.data(), head, tail, ins.text.data(), middle,
-                              entries, lEntries, static_cast<std::size_t>(k));
+    spliceCharsAndEntries(chars, leaf.text.data(), head, tail, ins.text.data(), middle, entries,
+                          lEntries, static_cast<std::size_t>(k));
   } else {
-    joinInsideChars(chars, leaf.text.data(), head, tail, ins.text.data(), middle);
+    spliceChars(chars, leaf.text.data(), head, tail, ins.text.data(), middle);
     const std::int32_t b = splitCount(leaf.lineBreaks, p);
     writeShiftedRun(entries, lEntries, b, 0);
     writeShiftedRun(entries + b, ins.textBreaks.data(), h, p);

@@ -1,6 +1,7 @@
 // `measure` and `makeBinary`: the counts of a subtree, read from its right-hand spine.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 #include "common/checked.h"
@@ -36,6 +37,14 @@ struct RopeMeasure {
     raiseAuxConstructor();
   const Leaf& leaf = asLeaf(*at);
   return {checkedAdd(chars, leaf.text.length()), checkedAdd(lineBreaks, leaf.lineBreaks.count())};
+}
+
+// `measure` of the `left` of `node`, which the node caches (a `UnaryNode` measures as its
+// child): read, not measured again, where a row builds a node over that subtree unchanged.
+[[nodiscard]] inline RopeMeasure cachedLeftMeasure(const BinaryNode& node) noexcept {
+  assert(measure(*node.left).chars == node.leftChars &&
+         measure(*node.left).lineBreaks == node.leftLineBreaks);
+  return {node.leftChars, node.leftLineBreaks};
 }
 
 // A new `BinaryNode` over `left` and `right` whose counts are `measure` of `left`, measured

@@ -78,10 +78,11 @@ NodeRef binaryOfTernary(NodeRef ternary) {
 }
 
 // B(r, right) or B(left, r) for the path's node at `step`: its node reused where the rope alone
-// holds it, the counts measured either way.
+// holds it. B(r, right) measures r; the measure of B(left, r) is that of the node's own `left`,
+// which the node caches (`leftCountsAfter`).
 void keepBinaryMeasured(DescentStep& step, PathNode& r) {
-  const RopeNode& left = step.wentRight() ? *asBinary(step.node()).left : *r;
-  keepBinary(step, measure(left), r);
+  const BinaryNode& node = asBinary(step.node());
+  keepBinary(step, step.wentRight() ? cachedLeftMeasure(node) : measure(*r), r);
 }
 
 // The rows of `rebuildAfterLeft`; `r` hands on its node, `row` is the row taken.
@@ -164,7 +165,10 @@ InsertResult afterRightRows(DescentStep& step, InsertResult& r, RebuildRow& row)
       ThreeNodes t = takeTernary(r.node.take());
       if (isUnary(*left)) {
         row = RightSplitTernaryBesideUnary;
-        NodeRef front = makeBinary(asUnary(*left).child, std::move(t.first));
+        // B(w, x): w measures as U(w), the node's own `left`.
+        const RopeMeasure w = cachedLeftMeasure(asBinary(step.node()));
+        NodeRef front =
+            makeBinaryWithCounts(w.chars, w.lineBreaks, asUnary(*left).child, std::move(t.first));
         NodeRef back = makeBinary(std::move(t.second), std::move(t.third));
         return {Split, makeBinary(std::move(front), std::move(back))};
       }

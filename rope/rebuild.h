@@ -43,14 +43,14 @@
 // The counts of the left subtree of the path's `BinaryNode` `node` once the insertion has
 // passed it: after a left child those of the old left subtree raised by the inserted text's (the
 // subtree gained exactly its characters and entries: not measured), after a right child the
-// measure of `left`, as B(left, r) measures it.
+// measure of `left`, as B(left, r) measures it. `left` is then the node's own, unchanged, and its
+// measure is what the node caches: the counts are read from the node, not measured again.
 [[nodiscard]] inline RopeMeasure leftCountsAfter(const BinaryNode& node, bool wentRight,
                                                  const Insertion& ins);
 // Writes `leftCountsAfter` into `node`, which the rope alone holds, as the descent passes it.
 inline void writeLeftCountsAfter(BinaryNode& node, bool wentRight, const Insertion& ins);
-// Takes back what `writeLeftCountsAfter` wrote into `node`, when the insertion fails:
-// after a left child the inserted text's counts; after a right child nothing, since the measure
-// of a subtree that the insertion does not change is its cached count.
+// Takes back what `writeLeftCountsAfter` wrote into `node`, when the insertion fails: after a
+// left child the inserted text's counts; after a right child it wrote nothing.
 inline void restoreLeftCounts(BinaryNode& node, bool wentRight, const Insertion& ins) noexcept;
 
 // The path's node at `step` with `r` as its child on the path and `counts`, those of the new left
@@ -149,12 +149,13 @@ namespace rebuild_detail {
 
 [[gnu::always_inline]] inline RopeMeasure leftCountsAfter(const BinaryNode& node, bool wentRight,
                                                           const Insertion& ins) {
-  if (wentRight) return measure(*node.left);
+  if (wentRight) return cachedLeftMeasure(node);
   return {checkedAdd(node.leftChars, ins.chars), checkedAdd(node.leftLineBreaks, ins.entries)};
 }
 
 [[gnu::always_inline]] inline void writeLeftCountsAfter(BinaryNode& node, bool wentRight,
                                                        const Insertion& ins) {
+  if (wentRight) return;  // the counts stay those the node caches
   const RopeMeasure counts = leftCountsAfter(node, wentRight, ins);
   node.leftChars = counts.chars;
   node.leftLineBreaks = counts.lineBreaks;

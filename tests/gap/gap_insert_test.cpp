@@ -13,8 +13,8 @@
 #include "common/line_breaks_of.h"
 #include "gap/gap_probe.h"
 #include "gap/gap_verify.h"
-#include "gap/splice_chars.h"
-#include "gap/splice_text.h"
+#include "common/splice_chars.h"
+#include "common/splice_text.h"
 #include "tests/support/splice_copy_checks.h"
 
 // Paths print as their number in failure messages.

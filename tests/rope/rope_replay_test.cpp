@@ -279,25 +279,24 @@ TEST(RopeReplay, InPlaceInsertionLeavesSharedNodesAlone) {
 }
 
 // A failure met on the way down, after counts above were raised, leaves them as they were: a
-// temporary node where `measure` of a left subtree meets it raises `AuxConstructor`, in place as
-// when building. (No rope that `insert` returns holds one; the fixture is made by hand.) The
-// text holds a line break, so both counts of the root were raised.
+// temporary node where the descent expects a leaf raises `AuxConstructor`, in place as when
+// building. (No rope that `insert` returns holds one; the fixture is made by hand.) The text
+// holds a line break, so both counts of the root were raised.
 TEST(RopeReplay, InPlaceFailureOnTheWayDownLeavesTheCountsAsTheyWere) {
   const auto piece = [](char c) { return leaf(std::string(600, c)); };
-  NodeRef broken = makeBinaryWithCounts(600, 0, piece('a'), T(piece('x'), piece('y'), piece('z')));
-  NodeRef middle = makeBinaryWithCounts(2400, 0, std::move(broken), piece('c'));
-  LineRope rope(makeBinaryWithCounts(3000, 0, std::move(middle), piece('d')));
+  NodeRef middle = makeBinaryWithCounts(600, 0, piece('a'), T(piece('x'), piece('y'), piece('z')));
+  LineRope rope(makeBinaryWithCounts(2400, 0, std::move(middle), piece('d')));
   const Text x = text("x\n");
   try {
-    insertInPlace(rope, x, lineBreaksOf(x), 2700);  // left at the root, then right
+    insertInPlace(rope, x, lineBreaksOf(x), 700);  // left at the root, then right
     ADD_FAILURE() << "no failure raised";
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.kind(), FailureKind::AuxConstructor);
   }
   const BinaryNode& root = asBinary(*rope.root());
-  EXPECT_EQ(root.leftChars, 3000);
+  EXPECT_EQ(root.leftChars, 2400);
   EXPECT_EQ(root.leftLineBreaks, 0);
-  EXPECT_EQ(asBinary(*root.left).leftChars, 2400);
+  EXPECT_EQ(asBinary(*root.left).leftChars, 600);
 }
 
 // A cached count that the insertion would carry past the 32-bit range raises `Overflow`, in

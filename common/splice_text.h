@@ -8,7 +8,7 @@
 
 #include "common/checked.h"
 #include "common/text.h"
-#include "gap/splice_chars.h"
+#include "common/splice_chars.h"
 
 // spliceText for a caller that has shown 0 <= f <= len(piece) and 1 <= len(piece) +
 // len(text) < 2^31: nothing is left to test but the allocation.

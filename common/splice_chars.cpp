@@ -1,4 +1,4 @@
-#include "gap/splice_chars.h"
+#include "common/splice_chars.h"
 
 #include <cstring>
 
