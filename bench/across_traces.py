@@ -9,9 +9,10 @@ import sys
 import time
 
 import goals
-from bench_runs import (BASELINE, MODES, ROOT, VERSIONS, fail, fastest_peer, in_mode,
-                        json_text, kind, label, mode, optional, ordered, print_rows, printable,
-                        progress, repetitions_text, run_benchmarks, series, source_text)
+from bench_runs import (BASELINE, MODE_TITLES, MODES, ROOT, VERSIONS, fail, fastest_peer,
+                        in_mode, json_text, kind, label, mode, optional, ordered, print_rows,
+                        printable, progress, repetitions_text, run_benchmarks, series,
+                        source_text)
 
 # The public traces beside the repository, replayed after the built-in one by default.
 PUBLIC_TRACES = os.path.join(os.path.dirname(ROOT), "shared", "data", "traces")
@@ -179,7 +180,7 @@ def print_traces(entries, totals, repetitions):
             rows = [("trace", "insertions", "final length", "", "median ms", "cv %",
                      "× fastest peer", "bytes/version", "× fewest bytes", "versions", "checked")]
         else:
-            print(f"{wanted.capitalize()}: whole replay of each trace, {runs}; "
+            print(f"{MODE_TITLES[wanted]}: whole replay of each trace, {runs}; "
                   "ns/ins: the median divided by the trace's insertions")
             rows = [("trace", "insertions", "final length", "", "median ms", "cv %", "ns/ins",
                      "× fastest peer", "× std::string", "goal")]

@@ -263,8 +263,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (matched == 0) {
-    const bool compiles = reporters.heldBackMessages().find("Could not compile") == std::string::npos;
-    std::fprintf(stderr, "replay_bench: --benchmark_filter=%s %s; try --benchmark_list_tests=true\n",
+    const bool compiles =
+        reporters.heldBackMessages().find("Could not compile") == std::string::npos;
+    std::fprintf(stderr,
+                 "replay_bench: --benchmark_filter=%s %s; try --benchmark_list_tests=true\n",
                  quotedForTerminal(flags.filter).c_str(),
                  compiles ? "matches no benchmark" : "is not a regular expression");
     return 2;

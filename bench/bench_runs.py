@@ -21,6 +21,8 @@ from first_divergence import printable  # noqa: E402  (in tools/)
 # version.
 HANDED_OVER, PERSISTENT, VERSIONS = "handed over", "persistent", "versions"
 MODES = (HANDED_OVER, PERSISTENT, VERSIONS)
+MODE_TITLES = {HANDED_OVER: "Handed over", PERSISTENT: "Persistent",
+               VERSIONS: "Keeping every version"}
 
 # Known benchmarks: display name (one name per mode), kind and mode. Benchmarks not listed here
 # are peers shown under their own names, after these, in the mode their name carries.

@@ -8,7 +8,7 @@ always are. The SVG document and the heading serve run_report.py's own chart too
 import html
 import math
 
-from bench_runs import HANDED_OVER, MODES, VERSIONS, series
+from bench_runs import HANDED_OVER, MODE_TITLES, MODES, VERSIONS, series
 
 LOG_SPREAD = 20
 WIDTH = 1000
@@ -160,7 +160,7 @@ def cost_bars(y, entries, colors, runs, shown=COST, mode=HANDED_OVER):
     top, bottom = y + 90, y + 90 + PLOT_HEIGHT
     axis = Axis(values, bottom, top)
     scale = "logarithmic axis" if axis.log else "linear axis"
-    out = heading(y, f"{mode.capitalize()}: {title}",
+    out = heading(y, f"{MODE_TITLES[mode]}: {title}",
                   f"{runs}, {unit} ({scale}), lower is better")
     out += legend(y + 56, colors)
     out += value_grid(axis, LEFT, WIDTH - RIGHT)

@@ -56,9 +56,9 @@ import across_traces
 import goals
 import report_charts
 import worst_cases
-from bench_runs import (BASELINE, BENCH, BUILD, KNOWN, ROOT, VERSIONS, against_goal, fail,
-                        full_label, json_text, optional, path_text, print_rows, printable, progress,
-                        repetitions_text, run_benchmarks)
+from bench_runs import (BASELINE, BENCH, BUILD, KNOWN, MODE_TITLES, ROOT, VERSIONS, against_goal,
+                        fail, full_label, json_text, optional, path_text, print_rows, printable,
+                        progress, repetitions_text, run_benchmarks)
 
 # The status of a report that could not be written to standard output (1 is a failed build or
 # run, 2 a bad option).
@@ -106,7 +106,7 @@ def print_table(entry, skipped, repetitions):
     runs = repetitions_text(repetitions)
     for mode, block in entry["modes"].items():
         print()
-        print(f"{mode.capitalize()}: whole replay of the trace ({entry['trace']}), {runs}")
+        print(f"{MODE_TITLES[mode]}: whole replay of the trace ({entry['trace']}), {runs}")
         if mode == VERSIONS:
             rows = [("", "median ms", "cv %", "× fastest peer", "allocs/replay", "bytes/version",
                      "× fewest bytes", "versions", "checked")]
@@ -326,7 +326,8 @@ def write_chart(entry, repetitions, programs, times):
                 continue
             reference = fastest.get(key) if fastest and key == "median_ms" else None
             more, more_height = bar_panel(
-                height, f"{mode.capitalize()}: whole replay of the trace ({entry['trace']})",
+                height,
+                f"{MODE_TITLES[mode]}: whole replay of the trace ({entry['trace']})",
                 f"{runs}, {what}, lower is better"
                 + ("; the line marks the fastest peer" if reference is not None else ""),
                 bars, unit, reference=reference)
