@@ -57,7 +57,8 @@ def judged(mode, shown, result, trace, final_length):
         value = result.get(figure)
         holds = (lambda v, b=bound: v < b) if comparison == "<" else (lambda v, b=bound: v <= b)
         out.append({"goal": statement, "figure": figure,
-                    "comparison": "≤" if comparison == "<=" else comparison, "bound": bound, "bound_shown": bound_shown, "value": value,
+                    "comparison": "≤" if comparison == "<=" else comparison, "bound": bound,
+                    "bound_shown": bound_shown, "value": value,
                     "met": None if value is None else holds(value),
                     "shown": None if value is None else
                     against_goal(value, bound, holds=holds)})
