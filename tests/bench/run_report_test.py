@@ -1,13 +1,17 @@
 """bench/run_report.py across traces, as a user runs it but with short runs: on two small trace
-files it writes itself, every benchmark of replay_bench appears for every trace with figures that
-agree with each other, the generated worst cases have a growth exponent for every benchmark,
-a trace the peers cannot replay or a missing one is reported as such (a file's name escaped),
-a bad value or a folder for the report that cannot be made is refused before any run, and a trace
-without insertions leaves a gap in the charts; every figure comes from replay_bench's wall-clock
-aggregates; replay_bench --generate refuses what it cannot generate. The one-trace report's
-table of the programs as processes lists every program it could not build as absent, judges each
-half of a goal on what was measured (a figure above its goal never shown as the goal), and takes
-no peak RSS from a run that a signal ended."""
+files it writes itself, every benchmark of replay_bench appears for every trace in its mode with
+figures that agree with each other (each ratio to the fastest peer of the same mode, each goal
+judged from its figure), the generated worst cases have a growth exponent for every benchmark
+that does not keep every version, a trace the peers cannot replay or a missing one is reported
+as such (a file's name escaped), a bad value or a folder for the report that cannot be made is
+refused before any run, and a trace without insertions leaves a gap in the charts; every figure
+comes from replay_bench's wall-clock aggregates; replay_bench --generate refuses what it cannot
+generate, and replay_bench refuses bad options of Google Benchmark and failed writes in one line.
+The report's failed writes to standard output, bad options, a closed pipe, a name that is not
+UTF-8 and an ASCII locale each end in one line and a documented status, its files written
+first. The one-trace report's table of the programs as processes lists every program it could
+not build as absent, judges each half of a goal on what was measured (a figure above its goal
+never shown as the goal), and takes no peak RSS from a run that a signal ended."""
 
 import gzip
 import json
