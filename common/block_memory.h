@@ -21,6 +21,22 @@
 
 inline constexpr std::size_t PooledBlockBytes = 2048;
 
+// Blocks up to `PooledBlockBytes` are held in classes of this many bytes: a block asked for is
+// the whole of its class (in every build, so that what fits a block is the same in all of
+// them). Wide classes: a text that grows by a character per insertion stays in its class for up
+// to 64 insertions, and within a class the block handed out is the one the last insertion gave
+// back, still in cache. Fewer given-back blocks are also left in classes no longer asked for, so
+// a replay touches fewer pages than with narrow classes.
+inline constexpr std::size_t SizeClassBytes = 64;
+
+// The bytes of the block that an allocation of `bytes` holds: its class's for a pooled size, the
+// bytes asked for otherwise. A block may be given back with any size that holds the same bytes,
+// which is what lets an owner grow a text or array it alone holds inside its block.
+[[nodiscard]] constexpr std::size_t heldBlockBytes(std::size_t bytes) noexcept {
+  if (bytes - 1 < PooledBlockBytes) return ((bytes - 1) / SizeClassBytes + 1) * SizeClassBytes;
+  return bytes;
+}
+
 namespace block_memory_detail {
 
 // The trips to the general heap, kept out of line: the pooled paths stay small where they are
@@ -38,29 +54,23 @@ namespace block_memory_detail {
 
 #if defined(EDIT_REPLAY_PLAIN_HEAP)
 
-// The block is given back with `freeBlock` and the same `bytes`.
+// The block is given back with `freeBlock` and a size that holds the same bytes.
 [[nodiscard]] inline void* allocateBlock(std::size_t bytes) {
-  return block_memory_detail::heapBlock(bytes);
+  return block_memory_detail::heapBlock(heldBlockBytes(bytes));
 }
 
 // `allocateBlock` for a size the caller has shown to be 1 to `PooledBlockBytes`.
 [[nodiscard]] inline void* allocatePooledBlock(std::size_t bytes) {
-  return block_memory_detail::heapBlock(bytes);
+  return block_memory_detail::heapBlock(heldBlockBytes(bytes));
 }
 
 inline void freeBlock(void* block, std::size_t bytes) noexcept {
-  block_memory_detail::freeHeapBlock(block, bytes);
+  block_memory_detail::freeHeapBlock(block, heldBlockBytes(bytes));
 }
 
 #else
 
 namespace block_memory_detail {
-
-// Wide classes: a text that grows by a character per insertion stays in its class for up to 64
-// insertions, and within a class the block handed out is the one the last insertion gave back,
-// still in cache. Fewer given-back blocks are also left in classes no longer asked for, so a
-// replay touches fewer pages than with narrow classes.
-inline constexpr std::size_t SizeClassBytes = 64;
 
 struct FreeBlock {
   FreeBlock* next;
@@ -97,7 +107,7 @@ inline bool pooled(std::size_t bytes) noexcept { return bytes - 1 < PooledBlockB
   return heapBlock((c + 1) * SizeClassBytes);
 }
 
-// The block is given back with `freeBlock` and the same `bytes`.
+// The block is given back with `freeBlock` and a size that holds the same bytes.
 [[nodiscard]] inline void* allocateBlock(std::size_t bytes) {
   using namespace block_memory_detail;
   if (!pooled(bytes)) [[unlikely]]

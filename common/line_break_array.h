@@ -26,6 +26,25 @@ static_assert(sizeof(LineBreaksRep) == 8 && alignof(LineBreaksRep) == 4);
 // The one shared empty array, visible here so that tests for it fold away where it is known.
 inline constexpr LineBreaksRep EmptyLineBreaksRep{{0}, 0};
 
+// An array that one handle alone holds, open to change within its block: made only by that
+// handle's `editInPlace`, where nobody else can see the array. Empty (false) where the array may
+// not be changed so.
+class LineBreaksEdit {
+ public:
+  // The empty edit: nothing may be changed.
+  LineBreaksEdit() noexcept = default;
+  explicit operator bool() const noexcept { return rep_ != nullptr; }
+  std::int32_t* entries() const noexcept { return reinterpret_cast<std::int32_t*>(rep_ + 1); }
+  // Requires `count` entries to fit the block (what `editInPlace` was asked for, or the count
+  // before).
+  void setCount(std::int32_t count) const noexcept { rep_->count = count; }
+
+ private:
+  friend class LineBreaks;
+  explicit LineBreaksEdit(LineBreaksRep* rep) noexcept : rep_(rep) {}
+  LineBreaksRep* rep_ = nullptr;
+};
+
 class LineBreaks {
  public:
   LineBreaks() noexcept : rep_(&EmptyLineBreaksRep) {}
@@ -60,6 +79,17 @@ class LineBreaks {
   std::int32_t at(std::int32_t index) const {
     checkIndex(index, rep_->count);
     return rep_->entries()[index];
+  }
+
+  // The array open to change in place up to `count` entries, where this handle alone holds it
+  // (an array made at run time with one owner: never a trace text's nor the empty array) and
+  // its block holds that many; an empty edit otherwise.
+  [[nodiscard]] LineBreaksEdit editInPlace(std::int32_t count) noexcept {
+    if (rep_->owners != 1 ||
+        !sequenceBlockHolds<LineBreaksRep, std::int32_t>(rep_->count, count))
+      return LineBreaksEdit();
+    // An array with an owner count was made at run time (`allocate`), never a const object.
+    return LineBreaksEdit(const_cast<LineBreaksRep*>(rep_));
   }
 
   // The storage behind the array: equal for two handles that share one array.

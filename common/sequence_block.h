@@ -33,3 +33,11 @@ template <class Rep, class Element>
 inline void freeSequenceBlock(const Rep* rep, std::int32_t count) noexcept {
   freeBlock(const_cast<Rep*>(rep), sequenceBlockBytes<Rep, Element>(count));
 }
+
+// Whether the block of a `Rep` header and `count` elements also holds `newCount` elements (the
+// block is then given back with either count).
+template <class Rep, class Element>
+[[nodiscard]] constexpr bool sequenceBlockHolds(std::int32_t count, std::int32_t newCount) noexcept {
+  return heldBlockBytes(sequenceBlockBytes<Rep, Element>(count)) ==
+         heldBlockBytes(sequenceBlockBytes<Rep, Element>(newCount));
+}

@@ -21,18 +21,22 @@ using FourLanes = std::int32_t __attribute__((vector_size(16)));
 // out[j] = one(source[j]) for 0 <= j < n. Four entries at a time where the machine has 128-bit
 // integer vectors (`four` gives the same for four lanes): the last four of a run of four or more
 // are written once more, overlapping, with the values they already hold, instead of a loop over
-// the one to three left over. Requires [out, out + n) not to overlap the source.
+// the one to three left over. Those four are read before anything is written, so `out` may be
+// the source itself (an array changed in place); otherwise it must not overlap the source.
 template <class Four, class One>
 [[gnu::always_inline]] inline void writeRun(std::int32_t* out, const std::int32_t* source,
                                             std::int64_t n, Four four, One one) noexcept {
 #if defined(__SSE2__)
   if (n >= 4) {
-    auto writeFour = [&](std::int64_t at) {
-      const __m128i entries = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + at));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), four(entries));
+    auto readFour = [&](std::int64_t at) {
+      return four(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source + at)));
     };
-    for (std::int64_t j = 0; j + 4 <= n; j += 4) writeFour(j);
-    writeFour(n - 4);
+    auto writeFour = [&](std::int64_t at, __m128i entries) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), entries);
+    };
+    const __m128i last = readFour(n - 4);
+    for (std::int64_t j = 0; j + 4 <= n; j += 4) writeFour(j, readFour(j));
+    writeFour(n - 4, last);
     return;
   }
 #else
@@ -44,7 +48,7 @@ template <class Four, class One>
 }  // namespace shifted_run_detail
 
 // out[j] = source[j] + shift for 0 <= j < n. Requires every sum to fit 32 bits and
-// [out, out + n) not to overlap the source.
+// [out, out + n) to be the source or not to overlap it.
 [[gnu::always_inline]] inline void writeShiftedRun(std::int32_t* out, const std::int32_t* source,
                                                    std::int64_t n, std::int32_t shift) noexcept {
 #if defined(__SSE2__)
@@ -61,8 +65,8 @@ template <class Four, class One>
 // for 0 <= j < n. For a strictly ascending array this is the array cut at the character `from`
 // with nothing put between the parts: the entries before the cut copied, the rest moved by the
 // characters put in. Every entry is compared with the cut rather than the cut searched for, so
-// no step waits on another. Requires 0 < from, every moved entry to fit 32 bits and
-// [out, out + n) not to overlap the source.
+// no step waits on another. Requires every moved entry to fit 32 bits and [out, out + n) to be
+// the source or not to overlap it.
 [[gnu::always_inline]] inline void writeShiftedFrom(std::int32_t* out, const std::int32_t* source,
                                                     std::int64_t n, std::int32_t from,
                                                     std::int32_t shift) noexcept {

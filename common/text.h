@@ -40,6 +40,25 @@ inline constexpr char EmptyTextChars[TextReadableChars] = {};
 // the release of a moved-from handle.
 inline constexpr TextRep EmptyTextRep{{0}, 0, EmptyTextChars};
 
+// A text that one handle alone holds, open to change within its block: made only by that
+// handle's `editInPlace`, where nobody else can see the text. Empty (false) where the text may
+// not be changed so.
+class TextEdit {
+ public:
+  // The empty edit: nothing may be changed.
+  TextEdit() noexcept = default;
+  explicit operator bool() const noexcept { return rep_ != nullptr; }
+  char* chars() const noexcept { return reinterpret_cast<char*>(rep_ + 1); }
+  // Requires `length` characters to fit the block (what `editInPlace` was asked for, or the
+  // length before).
+  void setLength(std::int32_t length) const noexcept { rep_->length = length; }
+
+ private:
+  friend class Text;
+  explicit TextEdit(TextRep* rep) noexcept : rep_(rep) {}
+  TextRep* rep_ = nullptr;
+};
+
 class Text {
  public:
   Text() noexcept : rep_(&EmptyTextRep) {}
@@ -77,6 +96,17 @@ class Text {
   char at(std::int32_t index) const {
     checkIndex(index, rep_->length);
     return rep_->chars[index];
+  }
+
+  // The text open to change in place up to `length` characters, where this handle alone holds
+  // it (a text made at run time with one owner: never a trace text nor the empty text) and its
+  // block holds that many; an empty edit otherwise.
+  [[nodiscard]] TextEdit editInPlace(std::int32_t length) noexcept {
+    if (rep_->owners != 1 ||
+        !sequenceBlockHolds<TextRep, char>(textStorageChars(rep_->length), textStorageChars(length)))
+      return TextEdit();
+    // A text with an owner count was made at run time (`allocate`), never a const object.
+    return TextEdit(const_cast<TextRep*>(rep_));
   }
 
   // The storage behind the text: equal for two handles that share one text.

@@ -6,8 +6,10 @@
 // lists, one of texts and one of arrays: every operation pushes, pops or replaces a text and its
 // array together.
 //
-// A buffer is a value. Nothing in it is ever changed: `insert` returns a new buffer that shares
-// every unchanged list tail, text and array with the one it was given, which stays valid.
+// A buffer is a value. `insert` of a buffer returns a new buffer that shares every unchanged
+// list tail, text and array with the one it was given, which stays valid; a buffer handed over
+// (`insert(std::move(buffer), ...)`) is turned into its successor instead, changing in place
+// only the cells, texts and arrays that it alone holds (gap_insert.h).
 //
 // Invariants of every buffer that `insert` builds (checked by `verify`, never by the programs):
 //   1. leftTexts and leftBreaks have the same length, and so do rightTexts and rightBreaks; the

@@ -26,6 +26,7 @@
 #include "gap/gap_buffer.h"
 #include "gap/gap_probe.h"
 #include "common/splice_chars.h"
+#include "common/splice_in_place.h"
 #include "common/splice_text.h"
 #include "gap/split_index.h"
 
@@ -110,6 +111,12 @@ inline constexpr int CutRuleCount = 4;
   return JoinPair{sText, sBreaks, text, textBreaks}.joinedCountIfPasses();
 }
 
+// The recipe of the *one piece*'s array: `ShiftUp` of the text's entries where S has no break,
+// `Splice` otherwise (the count is len(S.breaks) + t either way).
+[[nodiscard]] inline BreakRecipeKind onePieceRecipe(const LineBreaks& sBreaks) noexcept {
+  return sBreaks.empty() ? BreakRecipeKind::ShiftUp : BreakRecipeKind::Splice;
+}
+
 // The piece the *one piece* cut of S at f (1 <= f <= len(S) - 1) makes for the text, which
 // passed the test with `count` = len(S.breaks) + t; the test also bounds its length by
 // JoinCharLimit.
@@ -122,7 +129,7 @@ template <class Probe>
   const std::int32_t n = text.length();
   if (sBreaks.count() == 0) [[unlikely]] {
     Text joined = spliceTextInside(sText, f, text);
-    probe.assembly(BreakRecipeKind::ShiftUp, textBreaks.count());
+    probe.assembly(onePieceRecipe(sBreaks), count);
     return {std::move(joined), assembleShiftUp(textBreaks.count(), textBreaks, f)};
   }
   if (textBreaks.count() > 0) [[unlikely]] {
@@ -145,6 +152,48 @@ template <class Probe>
                         text.data(), static_cast<std::size_t>(n), entries, sBreaks.data(),
                         static_cast<std::size_t>(count));
   return {std::move(joined), std::move(joinedBreaks)};
+}
+
+// S's own text and array opened to take the *one piece* in place, where the buffer alone holds
+// them (in cells it alone holds, with one owner) and the text's block has room for the text put
+// in: for a text without line breaks, which leaves the count of S's array as it is (nearly every
+// typed character). Empty (false) where they may not be changed so; nothing is changed then.
+struct OnePieceInPlace {
+  TextEdit chars;
+  LineBreaksEdit entries;  // empty where S has no break: its array stays the shared empty one
+
+  explicit operator bool() const noexcept { return static_cast<bool>(chars); }
+};
+
+[[nodiscard, gnu::always_inline]] inline OnePieceInPlace openOnePieceInPlace(
+    TextList& texts, BreaksList& breaks, std::int32_t n, std::int32_t t) noexcept {
+  if (t != 0 || !texts.holdsFirstAlone() || !breaks.holdsFirstAlone()) return {};
+  LineBreaks& sBreaks = breaks.firstInCell();
+  LineBreaksEdit entries;
+  if (!sBreaks.empty()) {
+    entries = sBreaks.editInPlace(sBreaks.count());
+    if (!entries) return {};
+  }
+  Text& sText = texts.firstInCell();
+  return {sText.editInPlace(sText.length() + n), entries};
+}
+
+// The one piece put into S's own text and array, opened by `openOnePieceInPlace`: the piece
+// `makeOnePiece` makes, with its recipe counted and its entries checked as there; `beforeEdit`
+// runs last before S changes (what it raises leaves S as it was), and the edit cannot fail.
+template <class Probe, class BeforeEdit>
+[[gnu::always_inline]] inline void putOnePieceInPlace(const OnePieceInPlace& inPlace,
+                                                      const Text& sText,
+                                                      const LineBreaks& sBreaks, std::int32_t f,
+                                                      const Text& text,
+                                                      const LineBreaks& textBreaks,
+                                                      std::int32_t count, Probe probe,
+                                                      BeforeEdit beforeEdit) {
+  probe.assembly(onePieceRecipe(sBreaks), count);
+  if (inPlace.entries) checkNonNegativeShift(sBreaks.data(), count, text.length());
+  beforeEdit();
+  (void)spliceInPlace(inPlace.chars, sText.length(), inPlace.entries, sBreaks.count(), f, text,
+                      textBreaks);
 }
 
 // The two pieces a cut by one of the last three rules makes, before they are placed: `before`

@@ -7,8 +7,7 @@
 // however long the list is.
 //
 // `ListView<Element>` is a borrowed position in a list: it owns nothing and is only valid while
-// some handle keeps the cells alive. Operations walk a list through views and turn a view back
-// into a handle (`PersistentList::share`) only for the tail that the result keeps.
+// some handle keeps the cells alive; it reads a list without changing any count.
 #pragma once
 
 #include <cstddef>
@@ -23,7 +22,7 @@
 
 template <class Element>
 struct ListCell : OwnerCount {
-  const ListCell* next;  // one owned reference, or null at the end
+  ListCell* next;  // one owned reference, or null at the end
   Element first;
 };
 
@@ -66,12 +65,6 @@ class PersistentList {
     return rest;
   }
 
-  // A new owner of the list that `view` points into.
-  [[nodiscard]] static PersistentList share(ListView<Element> view) {
-    retain(view.cell());
-    return PersistentList(view.cell());
-  }
-
   bool empty() const noexcept { return cell_ == nullptr; }
   // Requires !empty().
   const Element& first() const noexcept { return cell_->first; }
@@ -88,8 +81,8 @@ class PersistentList {
 
   // Removes the first element. Requires !empty().
   void dropFirst() {
-    const Cell* first = cell_;
-    const Cell* rest = first->next;
+    Cell* first = cell_;
+    Cell* rest = first->next;
     if (ownersOf(first) == 1) {
       cell_ = rest;
       destroyCell(first);
@@ -105,7 +98,7 @@ class PersistentList {
   [[nodiscard]] Element takeFirst() {
     Element element;
     if (holdsFirstAlone())
-      element = std::move(const_cast<Cell*>(cell_)->first);  // the cell goes with it
+      element = std::move(cell_->first);  // the cell goes with it
     else
       element = first();
     dropFirst();
@@ -123,7 +116,7 @@ class PersistentList {
   // Raises `Overflow` where `dropFirst` would have to share the rest and its count cannot grow:
   // after this check, `dropFirst` cannot fail. Requires !empty().
   void checkDropFirst() const {
-    const Cell* rest = cell_->next;
+    Cell* rest = cell_->next;
     if (ownersOf(cell_) != 1 && rest != nullptr &&
         ownersOf(rest) == std::numeric_limits<std::uint32_t>::max()) [[unlikely]]
       raiseOverflow();
@@ -134,12 +127,16 @@ class PersistentList {
     cell_ = ::new (block) Cell{{1}, cell_, std::move(element)};
   }
 
+  // The first element, to be changed in place. Requires holdsFirstAlone(): nobody else can see
+  // the cell.
+  [[nodiscard]] Element& firstInCell() noexcept { return cell_->first; }
+
   // Replaces the first element in the first cell itself. Requires holdsFirstAlone(): nobody
   // else can see the cell, and a new cell would be built in its block anyway (freed and handed
   // out again at once), with the same count and the same reference to the rest. That is the
   // likely case: a replay's buffer alone holds the cells at its gap.
   void replaceFirstInCell(Element&& element) noexcept {
-    const_cast<Cell*>(cell_)->first = std::move(element);
+    cell_->first = std::move(element);
   }
 
   // Moving a cell that the list alone holds from one list to another, without making or freeing
@@ -149,34 +146,30 @@ class PersistentList {
   // list or to `destroyDetached`.
 
   // Requires holdsFirstAlone().
-  [[nodiscard]] const Cell* detachFirst() noexcept {
-    const Cell* first = cell_;
+  [[nodiscard]] Cell* detachFirst() noexcept {
+    Cell* first = cell_;
     cell_ = first->next;
     return first;
   }
-  void attachFirst(const Cell* detached) noexcept {
-    const_cast<Cell*>(detached)->next = cell_;
+  void attachFirst(Cell* detached) noexcept {
+    detached->next = cell_;
     cell_ = detached;
   }
-  static void destroyDetached(const Cell* detached) noexcept { destroyCell(detached); }
+  static void destroyDetached(Cell* detached) noexcept { destroyCell(detached); }
 
   // Replaces the first element in the first cell itself and returns the old one. Requires
   // holdsFirstAlone().
   [[nodiscard]] Element exchangeFirstInCell(Element&& element) noexcept {
-    return std::exchange(const_cast<Cell*>(cell_)->first, std::move(element));
+    return std::exchange(cell_->first, std::move(element));
   }
 
  private:
-  explicit PersistentList(const Cell* cell) noexcept : cell_(cell) {}
-
   // Cells are only ever made at run time, so a live cell's count is never the 0 of a block that
   // lives for the whole run, and it is counted without testing for that.
-  static std::uint32_t& ownersOf(const Cell* cell) noexcept {
-    return const_cast<Cell*>(cell)->owners;
-  }
+  static std::uint32_t& ownersOf(Cell* cell) noexcept { return cell->owners; }
 
   // A count that would wrap raises `Overflow` and stays as it was.
-  static void retain(const Cell* cell) {
+  static void retain(Cell* cell) {
     if (cell == nullptr) return;
     std::uint32_t& owners = ownersOf(cell);
     if (owners == std::numeric_limits<std::uint32_t>::max()) [[unlikely]]
@@ -185,19 +178,19 @@ class PersistentList {
   }
 
   // Destroys a cell whose last owner has left, without touching the rest it refers to.
-  static void destroyCell(const Cell* cell) noexcept {
+  static void destroyCell(Cell* cell) noexcept {
     cell->~Cell();
-    freeBlock(const_cast<Cell*>(cell), sizeof(Cell));
+    freeBlock(cell, sizeof(Cell));
   }
 
   // Drops one reference to `cell` and frees every cell that thereby loses its last owner.
-  static void releaseChain(const Cell* cell) noexcept {
+  static void releaseChain(Cell* cell) noexcept {
     while (cell != nullptr && --ownersOf(cell) == 0) {
-      const Cell* next = cell->next;
+      Cell* next = cell->next;
       destroyCell(cell);
       cell = next;
     }
   }
 
-  const Cell* cell_ = nullptr;
+  Cell* cell_ = nullptr;  // changed only where this list alone holds it (holdsFirstAlone)
 };

@@ -283,6 +283,13 @@ template <GapSide Side, class Probe>
     return;
   }
   probe.path(cutPath<Side>(CutPlacements[static_cast<int>(CutRule::OnePiece)]));
+  // Handed over, the piece is edited in its own blocks where the buffer alone holds it.
+  if (const OnePieceInPlace inPlace = openOnePieceInPlace(texts, breaks, n, t)) [[likely]] {
+    // The counters are set last before the edit, which cannot fail.
+    putOnePieceInPlace(inPlace, sText, sBreaks, f, text, textBreaks, count, probe,
+                       [&] { CountersWithText<Side>(buffer, n, t).setIn(buffer); });
+    return;
+  }
   NewPiece joined = makeOnePiece(sText, sBreaks, f, text, textBreaks, count, probe);
   const CountersWithText<Side> counters(buffer, n, t);
   putFirst(texts, breaks, std::move(joined), true);

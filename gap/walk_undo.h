@@ -101,8 +101,8 @@ class WalkUndo {
   struct JoinRecord {
     Text oldText;  // the met piece's, which the joined piece replaced in its cells
     LineBreaks oldBreaks;
-    const TextList::Cell* sText;  // S's cells, taken out of their lists
-    const BreaksList::Cell* sBreaks;
+    TextList::Cell* sText;  // S's cells, taken out of their lists
+    BreaksList::Cell* sBreaks;
     std::int64_t pushesBefore;  // the pushes between the join before and this one
   };
   static constexpr std::int64_t InlineJoins = 4;

@@ -42,7 +42,7 @@ class PathNode {
   // An owner of the node for a new parent: a built node's own, after which this value is empty;
   // or one more owner of a node changed in place.
   [[nodiscard]] NodeRef take() {
-    RopeNode* node = const_cast<RopeNode*>(get());
+    RopeNode* node = held();
     if (isInPlace()) return NodeRef::share(*node);
     bits_ = 0;
     return NodeRef::adopt(node);
@@ -50,7 +50,7 @@ class PathNode {
 
   // Drops a built node that no parent took.
   void dropBuilt() noexcept {
-    if (bits_ != 0 && !isInPlace()) releaseNode(const_cast<RopeNode*>(get()));
+    if (bits_ != 0 && !isInPlace()) releaseNode(held());
     bits_ = 0;
   }
 
@@ -60,6 +60,10 @@ class PathNode {
 
   PathNode(RopeNode* node, std::uintptr_t flags) noexcept
       : bits_(reinterpret_cast<std::uintptr_t>(node) | flags) {}
+  // The node as it was given: built by the insertion, or one the rope alone holds.
+  RopeNode* held() const noexcept {
+    return reinterpret_cast<RopeNode*>(bits_ & ~(InPlace | AboveLeaf));
+  }
 
   std::uintptr_t bits_ = 0;
 };

@@ -22,6 +22,7 @@
 #include "common/break_cut.h"
 #include "common/shifted_run.h"
 #include "common/splice_chars.h"
+#include "common/splice_in_place.h"
 #include "common/text_join.h"
 #include "rope/break_runs.h"
 #include "rope/insert_result.h"
@@ -95,37 +96,70 @@ struct LeafContent {
 }  // namespace leaf_detail
 
 // The leaf an insertion lands in, and whether the rope alone holds it (it and every node above
-// it). A case that keeps one leaf (S1, E1, M1) then writes the new text and array into the leaf
+// it). A case that keeps one leaf (S1, E1, M1) then puts the text into the leaf's own text and
+// array where the rope alone holds them too and their blocks have room (`spliceInto`, taken back
+// if the insertion fails further up); otherwise it writes a new text and array into the leaf
 // itself, and the old ones wait in `replaced` until the insertion has succeeded (or go back, if
-// it fails further up); otherwise it builds a new leaf.
+// it fails further up). Where others hold the leaf, it builds a new one.
 struct LandingLeaf {
-  Leaf& leaf;
-  bool owned;
+  const Leaf& leaf;
+  Leaf* own;  // the leaf, where the rope alone holds it: changed only through this
   leaf_detail::LeafContent replaced{};
   bool changed = false;  // the leaf holds a new text and array; `replaced` the old ones
+  bool spliced = false;  // the text went into the leaf's own text and array, as `splice` says
+  TextEdit chars{};
+  LineBreaksEdit entries{};
+  SpliceInPlace splice{};
+
+  // The leaf T[0, p) ++ s ++ T[p, n) with its array, made in the leaf's own text and array where
+  // the rope alone holds them and their blocks hold the result; false, with nothing changed,
+  // otherwise. Requires the fit test on n + m characters and k + h entries passed (so no entry
+  // leaves 32 bits) and 0 <= p <= n.
+  [[nodiscard, gnu::always_inline]] bool spliceInto(std::int32_t p, const Insertion& ins) noexcept {
+    if (own == nullptr) return false;
+    const std::int32_t n = leaf.text.length();
+    const std::int32_t k = leaf.lineBreaks.count();
+    if (k + ins.entries > 0) {
+      entries = own->lineBreaks.editInPlace(k + ins.entries);
+      if (!entries) return false;
+    }
+    chars = own->text.editInPlace(n + ins.chars);
+    if (!chars) return false;
+    splice = spliceInPlace(chars, n, entries, k, p, ins.text, ins.textBreaks);
+    spliced = true;
+    return true;
+  }
 
   // Swaps the leaf's text and array with those in `replaced`.
   void swapContent() noexcept {
-    swap(leaf.text, replaced.text);
-    swap(leaf.lineBreaks, replaced.lineBreaks);
+    swap(own->text, replaced.text);
+    swap(own->lineBreaks, replaced.lineBreaks);
   }
   // Puts the old text and array back into the leaf, when the insertion has failed.
   void undoChange() noexcept {
+    if (spliced) unspliceInPlace(chars, entries, splice);
     if (changed) swapContent();
-    changed = false;
+    changed = spliced = false;
   }
 };
 
 namespace leaf_detail {
-// `SameShape`, the leaf with `content`: the landing leaf itself where the rope alone holds it.
-[[nodiscard, gnu::always_inline]] inline InsertResult keepLeaf(LandingLeaf& at,
-                                                               LeafContent&& content) {
-  if (at.owned) [[likely]] {
+// `SameShape`, the leaf T[0, p) ++ s ++ T[p, n) of S1, E1 or M1: the landing leaf itself where
+// the rope alone holds it, its own text and array taking the text where they can
+// (`spliceInto`), or the `content` that `build` makes; a new leaf of that content otherwise.
+template <class Build>
+[[nodiscard, gnu::always_inline]] inline InsertResult keepLeaf(LandingLeaf& at, std::int32_t p,
+                                                               const Insertion& ins,
+                                                               Build build) {
+  if (at.spliceInto(p, ins)) [[likely]]
+    return {InsertOutcome::SameShape, PathNode::inPlace(*at.own)};
+  LeafContent content = build();
+  if (at.own != nullptr) [[likely]] {
     swap(at.replaced.text, content.text);
     swap(at.replaced.lineBreaks, content.lineBreaks);
     at.swapContent();
     at.changed = true;
-    return {InsertOutcome::SameShape, PathNode::inPlace(at.leaf)};
+    return {InsertOutcome::SameShape, PathNode::inPlace(*at.own)};
   }
   return {InsertOutcome::SameShape,
           makeLeaf(std::move(content.text), std::move(content.lineBreaks))};
@@ -148,7 +182,7 @@ template <class Probe>
     const std::int32_t p = position;
     if (fitsInLeaf(n, m, k, h)) [[likely]] {
       ins.probe.leafCase(LeafCase::M1);
-      return keepLeaf(at, joinedInside(leaf, p, ins));
+      return keepLeaf(at, p, ins, [&] { return joinedInside(leaf, p, ins); });
     }
     const std::int32_t b = splitCount(leaf.lineBreaks, p);
     if (fitsInLeaf(p, m, b, h)) {
@@ -165,14 +199,14 @@ template <class Probe>
   if (position <= 0) {
     if (fitsInLeaf(n, m, k, h)) {
       ins.probe.leafCase(LeafCase::S1);
-      return keepLeaf(at, joinedAtStart(leaf, ins));
+      return keepLeaf(at, 0, ins, [&] { return joinedAtStart(leaf, ins); });
     }
     ins.probe.leafCase(LeafCase::S2);
     return {InsertOutcome::Split, pairAtStart(leaf, ins)};
   }
   if (fitsInLeaf(n, m, k, h)) {
     ins.probe.leafCase(LeafCase::E1);
-    return keepLeaf(at, joinedAtEnd(leaf, ins));
+    return keepLeaf(at, n, ins, [&] { return joinedAtEnd(leaf, ins); });
   }
   ins.probe.leafCase(LeafCase::E2);
   return {InsertOutcome::Split, pairAtEnd(leaf, ins)};
@@ -182,6 +216,6 @@ template <class Probe>
 template <class Probe>
 [[nodiscard]] InsertResult insertIntoLeaf(const Leaf& leaf, std::int32_t position,
                                           const ProbedInsertion<Probe>& ins) {
-  LandingLeaf at{const_cast<Leaf&>(leaf), false};
+  LandingLeaf at{leaf, nullptr};
   return insertIntoLeaf(at, position, ins);
 }

@@ -109,13 +109,14 @@ template <bool Owned>
       const bool right = goesRight(binary, position);
       if (Owned) writeLeftCountsAfter(binary, right, ins);
       ::new (static_cast<void*>(top++)) DescentStep(binary, right, Owned);
-      at = const_cast<RopeNode*>(right ? binary.right.get() : binary.left.get());
+      at = right ? binary.right.mutableNode() : binary.left.mutableNode();
       continue;
     }
     const NodeKind kind = at->kind;
     if (kind == NodeKind::Unary) {
-      ::new (static_cast<void*>(top++)) DescentStep(asUnary(*at), Owned);
-      at = const_cast<RopeNode*>(asUnary(*at).child.get());
+      UnaryNode& unary = asOwn<UnaryNode>(*at);
+      ::new (static_cast<void*>(top++)) DescentStep(unary, Owned);
+      at = unary.child.mutableNode();
       continue;
     }
     if (kind != NodeKind::Leaf) [[unlikely]]
@@ -202,13 +203,13 @@ void insertInPlace(LineRope& rope, const Text& text, const LineBreaks& textBreak
   using namespace rope_detail;
   const ProbedInsertion<Probe> ins{{text, textBreaks, text.length(), textBreaks.count()}, probe};
   NodeRef& rootSlot = RootSlot::of(rope);
-  RopeNode& root = const_cast<RopeNode&>(*rootSlot);
+  RopeNode& root = *rootSlot.mutableNode();
   DescentPath path;
   const Landing landing = descend(root, position, path, true, ins);
   DescentStep* const bottom = path.begin();
   DescentStep* const top = landing.top;
   DescentStep* up = top;  // the levels [up, top) are those the way up has taken
-  LandingLeaf at{*landing.leaf, landing.owned, {}};
+  LandingLeaf at{*landing.leaf, landing.owned ? landing.leaf : nullptr};
   try {
     InsertResult r = insertIntoLeaf(at, landing.position, ins);
     if (rebuildPath(bottom, up, ins, r)) {

@@ -36,8 +36,8 @@ void destroyRopeNode(RopeNode* node) noexcept {
     switch (node->kind) {
       [[likely]] case NodeKind::Binary: {
         auto* binary = &asOwn<BinaryNode>(*node);
-        RopeNode* left = const_cast<RopeNode*>(binary->left.get());
-        RopeNode* right = const_cast<RopeNode*>(binary->right.get());
+        RopeNode* left = binary->left.mutableNode();
+        RopeNode* right = binary->right.mutableNode();
         const bool leftDies = --left->owners == 0;
         const bool rightDies = --right->owners == 0;
         if (leftDies) {
@@ -57,7 +57,7 @@ void destroyRopeNode(RopeNode* node) noexcept {
       }
       case NodeKind::Unary: {
         auto* unary = &asOwn<UnaryNode>(*node);
-        RopeNode* child = const_cast<RopeNode*>(unary->child.get());
+        RopeNode* child = unary->child.mutableNode();
         freeBlock(unary, sizeof(UnaryNode));
         if (--child->owners == 0) {
           node = child;

@@ -65,8 +65,8 @@ void destroyRopeNode(RopeNode* node) noexcept;
 
 // Nodes are always made at run time, so their count is never the lives-for-the-run 0 and is
 // counted without testing for it. A count that would wrap raises `Overflow` and stays as it was.
-inline void retainNode(const RopeNode& node) {
-  auto& owners = const_cast<RopeNode&>(node).owners;
+inline void retainNode(RopeNode& node) {
+  auto& owners = node.owners;
   if (owners == ~std::uint32_t{0}) [[unlikely]]
     raiseOverflow();
   ++owners;
@@ -83,9 +83,9 @@ class NodeRef {
   // Takes over the one owner of a node just built.
   static NodeRef adopt(RopeNode* node) noexcept { return NodeRef(node); }
   // One more owner of a node held elsewhere.
-  static NodeRef share(const RopeNode& node) {
+  static NodeRef share(RopeNode& node) {
     retainNode(node);
-    return NodeRef(const_cast<RopeNode*>(&node));
+    return NodeRef(&node);
   }
 
   NodeRef(const NodeRef& other) : node_(other.node_) {
@@ -106,9 +106,14 @@ class NodeRef {
   const RopeNode* get() const noexcept { return node_; }
   NodeKind kind() const noexcept { return node_->kind; }
 
-  // The node for taking apart when this handle is its only owner (a node just built and not
-  // yet shared); null otherwise.
-  RopeNode* soleOwned() const noexcept { return node_->owners == 1 ? node_ : nullptr; }
+  // The node for taking apart or changing when this handle is its only owner (a node just built
+  // and not yet shared); null otherwise.
+  RopeNode* soleOwned() noexcept { return node_->owners == 1 ? node_ : nullptr; }
+
+  // The node through a handle that may itself change: the rope's root, or a child handle of a
+  // node the rope alone holds. The node is changed only where the caller has found it, and
+  // every node above it, with one owner (the descent's `headerWord`); otherwise it is only read.
+  RopeNode* mutableNode() noexcept { return node_; }
 
   // Gives up the owner this handle holds without dropping it; the caller takes it over.
   RopeNode* release() noexcept { return std::exchange(node_, nullptr); }

@@ -457,3 +457,64 @@ TEST(GapInsert, InPlaceJoinLeavesAPieceAnotherBufferHoldsAlone) {
 }
 
 }  // namespace
+
+// Handed over, a one-piece cut edits S in its own text and array where the buffer alone holds
+// them and the text's block has room, and makes new ones otherwise: another handle to S's text
+// or array, a text of its class's full length, a text with a line break (its array grows) and a
+// static text all take new blocks, and whatever another handle holds keeps its value. Either
+// way the buffer is the one the persistent insertion makes.
+TEST(GapInsert, OnePieceCutEditsThePieceItAloneHolds) {
+  // A text's block holds a 16-byte header and its characters, in classes of 64 bytes: 48
+  // characters fill one.
+  const std::string full = repeat('f', 24) + "\n" + repeat('f', 23);
+  enum class Held { Nothing, Text, Array };
+  struct Case {
+    const char* what;
+    std::string s;
+    std::string inserted;
+    Held held;
+    bool inPlace;
+  };
+  const Case cases[] = {
+      {"S alone, with room", "ab\ncd", "x", Held::Nothing, true},
+      {"S without a break, alone", "abcd", "x", Held::Nothing, true},
+      // Entries are moved four at a time, the last four once more: read before any is written.
+      {"S with seven breaks, alone", "a\nb\nc\nd\ne\nf\ng\n", "x", Held::Nothing, true},
+      {"S's text held elsewhere", "ab\ncd", "x", Held::Text, false},
+      {"S's array held elsewhere", "ab\ncd", "x", Held::Array, false},
+      {"S's block full", full, "x", Held::Nothing, false},
+      {"a text with a break", "ab\ncd", "\n", Held::Nothing, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Layout start{{piece("<")}, {piece(c.s)}};
+    const Text text = Text::copyOf(c.inserted);
+    const Layout expected = layoutOf(insert(bufferOf(start), 3, text, lineBreaksOf(text)));
+    GapBuffer buffer = bufferOf(start);
+    const Text heldText = c.held == Held::Text ? buffer.rightTexts.first() : Text();
+    const LineBreaks heldArray = c.held == Held::Array ? buffer.rightBreaks.first() : LineBreaks();
+    const TextRep* const rep = buffer.rightTexts.first().rep();
+    GapCounters counters;
+    insertInPlace(buffer, 3, text, lineBreaksOf(text), CountingGapProbe{&counters});
+    EXPECT_EQ(counters.pathCount(GapPath::RightCutOne), 1);
+    EXPECT_EQ(verify(buffer), "");
+    EXPECT_EQ(layoutOf(buffer), expected);
+    EXPECT_EQ(buffer.rightTexts.first().rep() == rep, c.inPlace);
+    if (c.held == Held::Text) {
+      EXPECT_EQ(heldText.view(), c.s);
+    }
+    if (c.held == Held::Array) {
+      EXPECT_EQ(heldArray.entries()[0], 2);
+    }
+  }
+  // A trace text is never the buffer's alone, whatever its count.
+  static constexpr char chars[16] = "abcd";
+  static constexpr TextRep staticRep{{0}, 4, chars};
+  GapBuffer buffer = bufferOf({{piece("<")}, {}});
+  buffer.rightTexts.pushFront(Text::borrowStatic(staticRep));
+  buffer.rightBreaks.pushFront(LineBreaks());
+  const Text x = Text::copyOf("x");
+  insertInPlace(buffer, 3, x, lineBreaksOf(x));
+  EXPECT_EQ(gapText(buffer), "<abxcd");
+  EXPECT_EQ(std::string_view(chars, 4), "abcd");
+}

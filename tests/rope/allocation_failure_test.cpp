@@ -4,9 +4,9 @@
 // so on until it succeeds; after every failure the rope must have its old shape, texts and
 // arrays, and keep its invariants.
 //
-// The global allocation functions are replaced in this test binary only. Only where every block
-// comes from the heap (the plain-heap builds: the asan preset, or -DEDIT_REPLAY_PLAIN_HEAP=ON)
-// does every allocation of the rope pass through them; elsewhere the test is skipped.
+// The global allocation functions are replaced in this test binary only, which every build
+// makes on plain-heap copies of the libraries (tests/CMakeLists.txt): every block comes from the
+// heap, so every allocation of the rope passes through them.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -48,8 +48,10 @@ std::vector<const RopeNode*> pathTo(const LineRope& rope, std::int32_t position)
   const Text none;
   const LineBreaks noBreaks;
   DescentPath path;
-  const rope_detail::Landing landing = rope_detail::descend(
-      const_cast<RopeNode&>(*rope.root()), position, path, false, {none, noBreaks, 0, 0});
+  LineRope shared = rope;  // a second handle: the descent changes nothing
+  const rope_detail::Landing landing =
+      rope_detail::descend(*rope_detail::RootSlot::of(shared).mutableNode(), position, path,
+                           false, {none, noBreaks, 0, 0});
   std::vector<const RopeNode*> nodes;
   for (const DescentStep* step = path.begin(); step != landing.top; ++step)
     nodes.push_back(&step->node());
@@ -317,5 +319,57 @@ TEST(RopeReplay, InPlaceOverflowLeavesTheRopeAsItWas) {
       EXPECT_EQ(failure.kind(), FailureKind::Overflow);
     }
     EXPECT_EQ(texts(rope.root()) + " " + counts(rope.root()), before);
+  }
+}
+
+// Handed over, S1, E1 and M1 put the text into the landing leaf's own text and array where the
+// rope alone holds them and their blocks have room, and make new ones otherwise: another handle
+// to the leaf's text or array, a text of its class's full length, or a text with a line break
+// into a leaf without one (whose array is the shared empty one) take new blocks, and whatever
+// another handle holds keeps its value. Either way the rope is the one the persistent insertion
+// makes. The leaf's sibling is too long to join it, so the leaf stays.
+TEST(RopeReplay, LeafCasesEditTheLeafTheRopeAloneHolds) {
+  const std::string full = std::string(24, 'f') + "\n" + std::string(23, 'f');  // fills 64 bytes
+  enum class Held { Nothing, Text, Array };
+  struct Case {
+    const char* what;
+    std::string leaf;
+    std::int32_t position;
+    std::string inserted;
+    Held held;
+    bool inPlace;
+  };
+  const Case cases[] = {
+      {"M1, the leaf alone", "ab\ncd", 2, "x", Held::Nothing, true},
+      {"S1, the leaf alone", "ab\ncd", 0, "x\n", Held::Nothing, true},
+      {"E1, the leaf alone", "ab\ncd", 5, "x", Held::Nothing, true},
+      {"M1, a text with a break", "ab\ncd", 4, "\r\n", Held::Nothing, true},
+      {"M1, the text held elsewhere", "ab\ncd", 2, "x", Held::Text, false},
+      {"M1, the array held elsewhere", "ab\ncd", 2, "x", Held::Array, false},
+      {"M1, the block full", full, 2, "x", Held::Nothing, false},
+      {"M1, a break into a leaf without one", "abcd", 2, "\n", Held::Nothing, false},
+  };
+  const std::string sibling(1020, 's');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Text x = text(c.inserted);
+    auto build = [&] { return LineRope(B(leaf(c.leaf), leaf(sibling))); };
+    const std::string expected = texts(insert(build(), x, lineBreaksOf(x), c.position).root()) +
+                                 " " + counts(insert(build(), x, lineBreaksOf(x), c.position).root());
+    LineRope rope = build();
+    const Leaf& landing = asLeaf(*asBinary(*rope.root()).left);
+    const Text heldText = c.held == Held::Text ? landing.text : Text();
+    const LineBreaks heldArray = c.held == Held::Array ? landing.lineBreaks : LineBreaks();
+    const TextRep* const rep = landing.text.rep();
+    insertInPlace(rope, x, lineBreaksOf(x), c.position);
+    EXPECT_EQ(verify(rope), "");
+    EXPECT_EQ(texts(rope.root()) + " " + counts(rope.root()), expected);
+    EXPECT_EQ(asLeaf(*asBinary(*rope.root()).left).text.rep() == rep, c.inPlace);
+    if (c.held == Held::Text) {
+      EXPECT_EQ(heldText.view(), c.leaf);
+    }
+    if (c.held == Held::Array) {
+      EXPECT_EQ(heldArray.entries()[0], 2);
+    }
   }
 }

@@ -52,9 +52,11 @@ inline HeldResult resultAtRoot(const LineRope& rope, std::int32_t position, cons
   const LineBreaks breaks = lineBreaksOf(t);
   const ProbedInsertion<NoRopeProbe> ins{{t, breaks, t.length(), breaks.count()}, {}};
   DescentPath path;
-  const rope_detail::Landing landing =
-      rope_detail::descend(const_cast<RopeNode&>(*rope.root()), position, path, false, ins);
-  LandingLeaf at{*landing.leaf, false};
+  // A second handle: the root has two owners, so the descent changes nothing.
+  LineRope shared = rope;
+  const rope_detail::Landing landing = rope_detail::descend(
+      *rope_detail::RootSlot::of(shared).mutableNode(), position, path, false, ins);
+  LandingLeaf at{*landing.leaf, nullptr};
   InsertResult r = insertIntoLeaf(at, landing.position, ins);
   DescentStep* up = landing.top;
   const bool settled = rope_detail::rebuildPath(path.begin(), up, ins, r);

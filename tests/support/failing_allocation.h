@@ -2,8 +2,9 @@
 // first allocation failing, then its second, and so on until it succeeds. It replaces the global
 // allocation functions (replaced_allocation.h): include it in one file of a test binary only.
 //
-// Only where every block comes from the heap (`plainHeap`: the asan preset, or
-// -DEDIT_REPLAY_PLAIN_HEAP=ON) does every allocation of a structure pass through them.
+// Only where every block comes from the heap (`plainHeap`: the plain-heap copies of the
+// libraries that the allocation-failure tests are built on in every build) does every allocation
+// of a structure pass through them.
 #pragma once
 
 #include <cstdint>
