@@ -1,14 +1,18 @@
-"""The report across traces: every benchmark of replay_bench on each trace in turn, one table of
-what each costs per insertion and how it stands against std::string and the fastest peer, and a
-summary per structure."""
+"""The report across traces: every benchmark of replay_bench on each trace in turn, one table per
+mode of what each costs per insertion and how it stands against the fastest peer of its mode and
+std::string (keeping every version: the bytes each version holds), the goals judged on every
+trace, and a summary per mode and structure."""
 
 import math
 import os
 import sys
 import time
 
-from bench_runs import (BASELINE, ROOT, fail, kind, label, optional, ordered, print_rows,
-                        printable, repetitions_text, run_benchmarks, series, source_text)
+import goals
+from bench_runs import (BASELINE, MODE_TITLES, MODES, ROOT, VERSIONS, fail, fastest_peer,
+                        in_mode, json_text, kind, label, mode, optional, ordered, print_rows,
+                        printable, progress, repetitions_text, run_benchmarks, series,
+                        source_text)
 
 # The public traces beside the repository, replayed after the built-in one by default.
 PUBLIC_TRACES = os.path.join(os.path.dirname(ROOT), "shared", "data", "traces")
@@ -51,35 +55,61 @@ def trace_sources(requested):
     return sources
 
 
-def trace_entry(results, skipped, context, source):
-    """One trace's figures: its counts from replay_bench's context, and per benchmark its median,
-    spread, cost per insertion and ratios."""
-    insertions = int(context["insertions"])
-    base = results.get(BASELINE, {}).get("ms")
-    peers = [name for name in results if kind(name) != "structure"]
-    fastest = min(peers, key=lambda name: results[name]["ms"]) if peers else None
-    entry = {
-        "trace": context["trace"],
-        "file": source[1] if source else None,
-        "patches": int(context["patches"]),
-        "insertions": insertions,
-        "final_length": int(context["final_length"]),
-        "fastest_peer": label(fastest) if fastest else None,
-        "results": {},
-        "skipped": {label(name): message for name, message in skipped.items()},
-    }
-    for name in ordered(results):
-        r = results[name]
-        entry["results"][label(name)] = {
+def mode_entry(results, skipped, wanted, base, trace, insertions, final_length):
+    """One mode's figures on a trace: its fastest peer, and per benchmark its median, spread, cost
+    per insertion, ratios (to std::string, handed over, outside the versions kept), bytes per
+    version where it keeps every version, and, for a structure, its goals judged."""
+    group = in_mode(results, wanted)
+    fastest = fastest_peer(group)
+    peers_bytes = [group[name].get("bytes_per_version") for name in group
+                   if kind(name) != "structure"
+                   and group[name].get("bytes_per_version") is not None]
+    fewest = min(peers_bytes) if peers_bytes else None
+    out = {"fastest_peer": label(fastest) if fastest else None, "results": {},
+           "skipped": {label(name): message for name, message in skipped.items()
+                       if mode(name) == wanted}}
+    for name in ordered(group):
+        r = group[name]
+        figures = {
             "benchmark": name,
             "kind": kind(name),
             "median_ms": r["ms"],
             "cv": r["cv"],
             "ns_per_insertion": r["ms"] * 1e6 / insertions if insertions else None,
             "allocs_per_replay": r["allocs"],
-            "ratio_to_string": r["ms"] / base if base else None,
-            "ratio_to_fastest_peer": r["ms"] / results[fastest]["ms"] if fastest else None,
+            "ratio_to_string": r["ms"] / base if base and wanted != VERSIONS else None,
+            "ratio_to_fastest_peer": r["ms"] / group[fastest]["ms"] if fastest else None,
         }
+        if wanted == VERSIONS:
+            held = r.get("bytes_per_version")
+            figures.update(bytes_per_version=held, versions=r.get("versions"),
+                           versions_checked=r.get("versions_checked"),
+                           bytes_ratio_to_fewest_peer=held / fewest
+                           if held is not None and fewest else None)
+        if figures["kind"] == "structure":
+            figures["goals"] = goals.judged(wanted, label(name), figures, trace, final_length)
+        out["results"][label(name)] = figures
+    return out
+
+
+def trace_entry(results, skipped, context, source):
+    """One trace's figures: its counts from replay_bench's context, and per mode that ran on it
+    the figures of `mode_entry`."""
+    insertions = int(context["insertions"])
+    final_length = int(context["final_length"])
+    base = results.get(BASELINE, {}).get("ms")
+    entry = {
+        "trace": context["trace"],
+        "file": json_text(source[1]) if source else None,
+        "patches": int(context["patches"]),
+        "insertions": insertions,
+        "final_length": final_length,
+        "modes": {},
+    }
+    for wanted in MODES:
+        if in_mode(results, wanted) or any(mode(name) == wanted for name in skipped):
+            entry["modes"][wanted] = mode_entry(results, skipped, wanted, base,
+                                                context["trace"], insertions, final_length)
     return entry
 
 
@@ -95,59 +125,108 @@ def run_traces(sources, repetitions, bench, min_time):
             fail(f"the benchmark reported no results for {shown}")
         entries.append(trace_entry(results, skipped, context, source))
         now = time.monotonic()
-        print(f"run_report: trace {index} of {len(sources)} ({context['trace']}) took "
-              f"{now - begun:.1f} s, {now - started:.0f} s so far", file=sys.stderr, flush=True)
+        progress(f"run_report: trace {index} of {len(sources)} ({context['trace']}) took "
+                 f"{now - begun:.1f} s, {now - started:.0f} s so far")
     return entries
 
 
 def summary(entries):
-    """Per structure: the geometric mean of its ratios to the fastest peer, and the traces on
-    which it is faster than every peer, over the traces with a peer that ran."""
-    structures = series({shown: r for shown, r in entry["results"].items()
-                         if r["kind"] == "structure"} for entry in entries)
+    """Per mode and structure: the geometric mean of its ratios to the fastest peer and the
+    traces on which it is faster than every peer, over the traces with a peer that ran; and per
+    goal, the traces it was judged on and those on which it was not met."""
     out = {}
-    for shown in structures:
-        ratios = [entry["results"][shown]["ratio_to_fastest_peer"] for entry in entries
-                  if shown in entry["results"]
-                  and entry["results"][shown]["ratio_to_fastest_peer"] is not None]
-        out[shown] = {
-            "geomean_ratio_to_fastest_peer":
-                math.exp(sum(math.log(r) for r in ratios) / len(ratios)) if ratios else None,
-            "leads_every_peer": sum(1 for r in ratios if r < 1),
-            "traces_compared": len(ratios),
-        }
+    for wanted in MODES:
+        blocks = [(entry["trace"], entry["modes"][wanted]) for entry in entries
+                  if wanted in entry["modes"]]
+        structures = series({shown: r for shown, r in block["results"].items()
+                             if r["kind"] == "structure"} for _, block in blocks)
+        for shown in structures:
+            ratios = [block["results"][shown]["ratio_to_fastest_peer"] for _, block in blocks
+                      if shown in block["results"]
+                      and block["results"][shown]["ratio_to_fastest_peer"] is not None]
+            judged = {}
+            for trace, block in blocks:
+                for goal in block["results"].get(shown, {}).get("goals", []):
+                    if goal["met"] is None:
+                        continue
+                    g = judged.setdefault(goal["goal"], {"judged_on": 0, "not_met_on": []})
+                    g["judged_on"] += 1
+                    if not goal["met"]:
+                        g["not_met_on"].append(trace)
+            out.setdefault(wanted, {})[shown] = {
+                "geomean_ratio_to_fastest_peer":
+                    math.exp(sum(math.log(r) for r in ratios) / len(ratios)) if ratios else None,
+                "leads_every_peer": sum(1 for r in ratios if r < 1),
+                "traces_compared": len(ratios),
+                "goals": judged,
+            }
     return out
 
 
+def goals_column(r):
+    return ", ".join(goals.goal_text(g) for g in r.get("goals", []))
+
+
 def print_traces(entries, totals, repetitions):
-    print()
     runs = repetitions_text(repetitions)
-    print(f"Whole replay of each trace, {runs}; "
-          "ns/ins: the median divided by the trace's insertions")
-    rows = [("trace", "patches", "insertions", "final length", "", "median ms", "cv %",
-             "ns/ins", "× std::string", "× fastest peer")]
-    for entry in entries:
-        counts = (entry["trace"], f"{entry['patches']:,}", f"{entry['insertions']:,}",
-                  f"{entry['final_length']:,}")
-        for shown, r in entry["results"].items():
-            mark = " *" if shown == entry["fastest_peer"] else ""
-            rows.append(counts + (shown + mark, f"{r['median_ms']:.3f}",
-                                  optional(None if r["cv"] is None else 100 * r["cv"], "{:.1f}"),
-                                  optional(r["ns_per_insertion"], "{:.1f}"),
-                                  optional(r["ratio_to_string"], "{:.3f}"),
-                                  optional(r["ratio_to_fastest_peer"], "{:.3f}")))
-            counts = ("", "", "", "")
-        for shown, message in entry["skipped"].items():
-            rows.append(counts + (shown, "skipped", "", "", "", ""))
-            counts = ("", "", "", "")
-    print_rows(rows, left=(0, 4))
-    print("* the fastest peer on that trace")
-    for entry in entries:
-        for shown, message in entry["skipped"].items():
-            print(f"skipped {shown} on {entry['trace']}: {message}")
+    for wanted in MODES:
+        blocks = [(entry, entry["modes"][wanted]) for entry in entries if wanted in entry["modes"]]
+        if not blocks:
+            continue
+        print()
+        if wanted == VERSIONS:
+            print(f"Keeping every version: whole replay of each trace, {runs}; bytes/version: "
+                  "what each version beyond the last holds")
+            rows = [("trace", "insertions", "final length", "", "median ms", "cv %",
+                     "× fastest peer", "bytes/version", "× fewest bytes", "versions", "checked")]
+        else:
+            print(f"{MODE_TITLES[wanted]}: whole replay of each trace, {runs}; "
+                  "ns/ins: the median divided by the trace's insertions")
+            rows = [("trace", "insertions", "final length", "", "median ms", "cv %", "ns/ins",
+                     "× fastest peer", "× std::string", "goal")]
+        for entry, block in blocks:
+            counts = (entry["trace"], f"{entry['insertions']:,}", f"{entry['final_length']:,}")
+            for shown, r in block["results"].items():
+                mark = " *" if shown == block["fastest_peer"] else ""
+                first = (shown + mark, f"{r['median_ms']:.3f}",
+                         optional(None if r["cv"] is None else 100 * r["cv"], "{:.1f}"))
+                if wanted == VERSIONS:
+                    rest = (optional(r["ratio_to_fastest_peer"], "{:.3f}"),
+                            optional(r["bytes_per_version"], "{:,.0f}"),
+                            optional(r["bytes_ratio_to_fewest_peer"], "{:.3f}"),
+                            optional(r["versions"], "{:,.0f}"),
+                            optional(r["versions_checked"], "{:.0f}"))
+                else:
+                    rest = (optional(r["ns_per_insertion"], "{:.1f}"),
+                            optional(r["ratio_to_fastest_peer"], "{:.3f}"),
+                            optional(r["ratio_to_string"], "{:.3f}"), goals_column(r))
+                rows.append(counts + first + rest)
+                counts = ("", "", "")
+            for shown in block["skipped"]:
+                rows.append(counts + (shown, "skipped") + ("",) * (len(rows[0]) - 5))
+                counts = ("", "", "")
+        print_rows(rows, left=(0, 3, len(rows[0]) - 1) if wanted != VERSIONS else (0, 3))
+        print("* the fastest peer of the mode on that trace")
+        for entry, block in blocks:
+            for shown, message in block["skipped"].items():
+                print(f"skipped {shown} ({wanted}) on {entry['trace']}: {message}")
     print()
-    rows = [("", "geometric mean × fastest peer", "leads every peer on")]
-    for shown, s in totals.items():
-        rows.append((shown, optional(s["geomean_ratio_to_fastest_peer"], "{:.3f}"),
-                     f"{s['leads_every_peer']} of {s['traces_compared']} traces"))
-    print_rows(rows)
+    rows = [("", "", "geometric mean × fastest peer", "leads every peer on")]
+    for wanted, structures in totals.items():
+        for shown, s in structures.items():
+            rows.append((wanted, shown, optional(s["geomean_ratio_to_fastest_peer"], "{:.3f}"),
+                         f"{s['leads_every_peer']} of {s['traces_compared']} traces"))
+    print_rows(rows, left=(0, 1))
+    lines = []
+    for wanted, structures in totals.items():
+        for shown, s in structures.items():
+            for statement, g in s["goals"].items():
+                verdict = "met" if not g["not_met_on"] else \
+                    "not met on " + ", ".join(g["not_met_on"])
+                traces = "1 trace" if g["judged_on"] == 1 else f"{g['judged_on']} traces"
+                lines.append(f"{wanted}, {shown} {statement}: {verdict} (judged on {traces})")
+    if lines:
+        print()
+        print("Goals on every trace:")
+        for line in lines:
+            print(f"  {line}")

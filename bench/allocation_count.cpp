@@ -2,6 +2,8 @@
 // new counts one allocation and takes its memory from malloc, as the library's own does.
 #include "bench/allocation_count.h"
 
+#include <malloc.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -9,12 +11,26 @@
 namespace {
 
 std::uint64_t allocations = 0;
+bool countingBytes = false;
+std::int64_t bytesCounted = 0;
+
+void* counted(void* block) noexcept {
+  if (countingBytes) [[unlikely]]
+    bytesCounted += static_cast<std::int64_t>(malloc_usable_size(block));
+  return block;
+}
+
+void release(void* block) noexcept {
+  if (countingBytes && block) [[unlikely]]
+    bytesCounted -= static_cast<std::int64_t>(malloc_usable_size(block));
+  std::free(block);
+}
 
 void* allocate(std::size_t bytes) {
   ++allocations;
   if (bytes == 0) bytes = 1;
   for (;;) {
-    if (void* p = std::malloc(bytes)) return p;
+    if (void* p = std::malloc(bytes)) return counted(p);
     std::new_handler handler = std::get_new_handler();
     if (!handler) throw std::bad_alloc();
     handler();
@@ -30,7 +46,7 @@ void* allocateAligned(std::size_t bytes, std::align_val_t alignment) {
   bytes = (bytes + align - 1) / align * align;
   if (bytes == 0) bytes = align;
   for (;;) {
-    if (void* p = std::aligned_alloc(align, bytes)) return p;
+    if (void* p = std::aligned_alloc(align, bytes)) return counted(p);
     std::new_handler handler = std::get_new_handler();
     if (!handler) throw std::bad_alloc();
     handler();
@@ -49,6 +65,10 @@ void* orNull(Allocate&& allocate) noexcept {
 }  // namespace
 
 std::uint64_t allocationsSoFar() noexcept { return allocations; }
+
+void countHeapBytes(bool on) noexcept { countingBytes = on; }
+
+std::int64_t heapBytesCounted() noexcept { return bytesCounted; }
 
 void* operator new(std::size_t bytes) { return allocate(bytes); }
 void* operator new[](std::size_t bytes) { return allocate(bytes); }
@@ -71,15 +91,15 @@ void* operator new[](std::size_t bytes, std::align_val_t alignment, const std::n
   return orNull([&] { return allocateAligned(bytes, alignment); });
 }
 
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t) noexcept { release(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
+void operator delete(void* p, std::align_val_t) noexcept { release(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { release(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { release(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }

@@ -2,10 +2,10 @@
 // and destinations in the first-level cache and nothing else in the loop:
 // - `BM_CopyFloor/N`: one `memcpy` of N bytes, the least that writing N characters costs by any
 //   way of copying;
-// - `BM_GapCopies/N`: the gap buffer's copies of a cut that writes N characters (a piece of
-//   N - 1 cut in the middle, one character put in), by `spliceChars`, as the program runs it;
-// The README sets these beside the time a structure has left for the copies its rules prescribe,
-// to show which speed goals no way of copying could reach.
+// - `BM_SpliceCopies/N`: the structures' own copies of an insertion that writes N characters (a
+//   piece or a leaf of N - 1 cut in the middle, one character put in), by `spliceChars`, which
+//   the gap buffer's cut and the rope's M1 both run.
+// The README sets these beside the time a structure has left for the copies its rules prescribe.
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
@@ -16,15 +16,26 @@
 
 namespace {
 
-alignas(64) char source[4096];
-alignas(64) char destination[4096];
+// The source and the destination lie half a page apart: a load whose address matches that of a
+// store a whole number of 4 KiB pages before it (4K aliasing) waits for the store, which made
+// the copies of two buffers exactly 4 KiB apart take up to twice their time. Half a page keeps
+// every copy here (under 2 KiB) clear of that.
+constexpr std::size_t Page = 4096;
+alignas(Page) char memory[3 * Page];
+char* const source = memory;
+char* const destination = memory + Page + Page / 2;
+constexpr std::size_t MostCopied = Page / 2;
 constexpr char Inserted[16] = "x";
 
 // Runs `copy` in the loop, the compiler made to assume that the source changes and that the copy
 // is read, so that it neither hoists the copy out of the loop nor drops it.
 template <class Copy>
 void runCopies(benchmark::State& state, Copy copy) {
-  std::memset(source, 'a', sizeof source);
+  if (state.range(0) < 2 || static_cast<std::size_t>(state.range(0)) > MostCopied) {
+    state.SkipWithError("N must be from 2 to 2048");
+    return;
+  }
+  std::memset(memory, 'a', sizeof memory);
   for (auto _ : state) {
     benchmark::ClobberMemory();
     copy();
@@ -38,7 +49,7 @@ void BM_CopyFloor(benchmark::State& state) {
   runCopies(state, [n] { std::memcpy(destination, source, n); });
 }
 
-void BM_GapCopies(benchmark::State& state) {
+void BM_SpliceCopies(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
   const std::size_t head = (n - 1) / 2, tail = n - 1 - head;
   runCopies(state, [=] { spliceChars(destination, source, head, tail, Inserted, 1); });
@@ -46,13 +57,10 @@ void BM_GapCopies(benchmark::State& state) {
 
 }  // namespace
 
-// The characters the gap buffer's and the rope's rules copy per insertion, on average, on the
-// traces whose speed goals the README weighs (its table of characters copied): the gap buffer on
-// builtin and clownschool_flat, the rope on builtin, clownschool_flat and json-crdt-blog-post;
-// and 323, 343 and 339, each of the rope's five copies on those three (3p + 2q + 2m characters
-// with m = 1 and p and q equal: (N - 2) / 5, rounded).
-BENCHMARK(BM_CopyFloor)
-    ->Arg(605)->Arg(556)->Arg(1617)->Arg(1716)->Arg(1698)->Arg(323)->Arg(343)->Arg(339);
-BENCHMARK(BM_GapCopies)->Arg(605)->Arg(556);
+// The characters that one insertion copies on average, on the traces whose speed goals the
+// README weighs: the gap buffer's one-piece cut on clownschool_flat and builtin (its table of
+// characters copied), and the rope's M1 on builtin (the leaf it writes).
+BENCHMARK(BM_CopyFloor)->Arg(556)->Arg(605)->Arg(665);
+BENCHMARK(BM_SpliceCopies)->Arg(556)->Arg(605)->Arg(665);
 
 BENCHMARK_MAIN();

@@ -1,7 +1,11 @@
 // The peers the benchmark sets beside the two structures, each replaying a trace by plain
-// insertion: a std::string, a std::string with its line-break offsets kept up to date, a
-// __gnu_cxx::crope and an absl::Cord, the last two keeping the previous version alive during
-// each insertion as a persistent structure must.
+// insertion, in the mode of the structures it is timed against:
+// - handed over, each editing the one version it holds: a std::string, a std::string with its
+//   line-break offsets kept up to date, a __gnu_cxx::crope and an absl::Cord;
+// - persistent, keeping the previous version alive until the new one is made: the crope and the
+//   Cord (`...Persistent`);
+// - keeping every version: the crope and the Cord, and std::string copies kept every
+//   `StringVersionsEvery`th version (`keep...Versions`, kept_versions.h).
 //
 // `patches` is a range of elements with `position` and `text()` (a trace table or file). Each
 // replay returns the final structure (so that a benchmark times the replay, not a conversion);
@@ -73,20 +77,43 @@ template <class Patches>
   return line;
 }
 
+// The crope changed in place: its own insert, which makes the new tree and releases the nodes
+// only the old one held.
 template <class Patches>
 [[nodiscard]] __gnu_cxx::crope replayCrope(const Patches& patches) {
   __gnu_cxx::crope current;
   for (const auto& patch : patches) {
     const Text& s = patch.text();
     if (s.empty()) continue;
-    const std::size_t at = peerPosition(patch.position, current.size());
-    __gnu_cxx::crope next(current);  // shares every node with the previous version
-    next.insert(at, s.data(), static_cast<std::size_t>(s.length()));
+    current.insert(peerPosition(patch.position, current.size()), s.data(),
+                   static_cast<std::size_t>(s.length()));
+  }
+  return current;
+}
+
+// The crope version after `previous`, which stays as it was.
+inline __gnu_cxx::crope cropeAfter(const __gnu_cxx::crope& previous, std::int32_t position,
+                                   const Text& s) {
+  const std::size_t at = peerPosition(position, previous.size());
+  __gnu_cxx::crope next(previous);  // shares every node with the previous version
+  next.insert(at, s.data(), static_cast<std::size_t>(s.length()));
+  return next;
+}
+
+template <class Patches>
+[[nodiscard]] __gnu_cxx::crope replayCropePersistent(const Patches& patches) {
+  __gnu_cxx::crope current;
+  for (const auto& patch : patches) {
+    const Text& s = patch.text();
+    if (s.empty()) continue;
+    __gnu_cxx::crope next = cropeAfter(current, patch.position, s);
     current.swap(next);  // the previous version is released only now, after the insertion
   }
   return current;
 }
 
+// The Cord changed in place (it has no insert): the part after the position is taken off, the
+// text appended and that part appended again.
 template <class Patches>
 [[nodiscard]] absl::Cord replayCord(const Patches& patches) {
   absl::Cord current;
@@ -94,9 +121,36 @@ template <class Patches>
     const Text& s = patch.text();
     if (s.empty()) continue;
     const std::size_t at = peerPosition(patch.position, current.size());
-    absl::Cord next = current.Subcord(0, at);
-    next.Append(absl::string_view(s.data(), static_cast<std::size_t>(s.length())));
-    next.Append(current.Subcord(at, current.size() - at));
+    const absl::string_view inserted(s.data(), static_cast<std::size_t>(s.length()));
+    if (at == current.size()) {
+      current.Append(inserted);
+      continue;
+    }
+    absl::Cord after = current.Subcord(at, current.size() - at);
+    current.RemoveSuffix(current.size() - at);
+    current.Append(inserted);
+    current.Append(std::move(after));
+  }
+  return current;
+}
+
+// The Cord version after `previous`, which stays as it was: a new Cord of the part before the
+// position, the text and the part after it.
+inline absl::Cord cordAfter(const absl::Cord& previous, std::int32_t position, const Text& s) {
+  const std::size_t at = peerPosition(position, previous.size());
+  absl::Cord next = previous.Subcord(0, at);
+  next.Append(absl::string_view(s.data(), static_cast<std::size_t>(s.length())));
+  next.Append(previous.Subcord(at, previous.size() - at));
+  return next;
+}
+
+template <class Patches>
+[[nodiscard]] absl::Cord replayCordPersistent(const Patches& patches) {
+  absl::Cord current;
+  for (const auto& patch : patches) {
+    const Text& s = patch.text();
+    if (s.empty()) continue;
+    absl::Cord next = cordAfter(current, patch.position, s);
     current = std::move(next);  // the previous version is released only now
   }
   return current;

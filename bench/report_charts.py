@@ -1,13 +1,14 @@
-"""The charts of the bench reports, as SVG: across traces, the cost per insertion of every
-benchmark on every trace as grouped bars and the same cost against the final length of each
-trace's text; for the worst cases, each benchmark's time against the size. A cost axis is
+"""The charts of the bench reports, as SVG: across traces, per mode, the cost per insertion of
+every benchmark on every trace as grouped bars (keeping every version, the bytes per version
+too), and, handed over, the same cost against the final length of each trace's text; for the
+worst cases, each benchmark's time against the size. A cost axis is
 logarithmic when its values spread over more than LOG_SPREAD times; lengths, sizes and times
 always are. The SVG document and the heading serve run_report.py's own chart too."""
 
 import html
 import math
 
-from bench_runs import series
+from bench_runs import HANDED_OVER, MODE_TITLES, MODES, VERSIONS, series
 
 LOG_SPREAD = 20
 WIDTH = 1000
@@ -139,21 +140,28 @@ def heading(y, title, subtitle):
             f'<text x="20" y="{y + 42}" class="sub">{html.escape(subtitle)}</text>']
 
 
-def costs(entries):
-    """Every cost per insertion there is (a trace without insertions has none)."""
-    return [r["ns_per_insertion"] for e in entries for r in e["results"].values()
-            if r["ns_per_insertion"] is not None]
+def costs(entries, key="ns_per_insertion"):
+    """Every figure `key` there is (a trace without insertions has no cost per insertion)."""
+    return [r[key] for e in entries for r in e["results"].values() if r.get(key) is not None]
 
 
-def cost_bars(y, entries, colors, runs):
-    """Grouped bars: per trace, one bar per benchmark that has a cost per insertion, its
-    nanoseconds per insertion."""
-    values = costs(entries)
+# What a bar chart can show: the figure, its heading, its unit in the subtitle and in a bar's
+# title.
+COST = ("ns_per_insertion", "cost per insertion on every trace", "nanoseconds per insertion",
+        "{:.1f} ns")
+HELD = ("bytes_per_version", "bytes per version on every trace",
+        "bytes each version beyond the last holds", "{:,.0f} bytes")
+
+
+def cost_bars(y, entries, colors, runs, shown=COST, mode=HANDED_OVER):
+    """Grouped bars: per trace, one bar per benchmark that has the figure, its value."""
+    key, title, unit, form = shown
+    values = costs(entries, key)
     top, bottom = y + 90, y + 90 + PLOT_HEIGHT
     axis = Axis(values, bottom, top)
     scale = "logarithmic axis" if axis.log else "linear axis"
-    out = heading(y, "Cost per insertion on every trace",
-                  f"{runs}, nanoseconds per insertion ({scale}), lower is better")
+    out = heading(y, f"{MODE_TITLES[mode]}: {title}",
+                  f"{runs}, {unit} ({scale}), lower is better")
     out += legend(y + 56, colors)
     out += value_grid(axis, LEFT, WIDTH - RIGHT)
     group = (WIDTH - LEFT - RIGHT) / len(entries)
@@ -163,13 +171,13 @@ def cost_bars(y, entries, colors, runs):
         x = center - bar * len(colors) / 2
         for j, name in enumerate(colors):
             r = entry["results"].get(name)
-            if r is None or r["ns_per_insertion"] is None:
+            if r is None or r.get(key) is None:
                 continue
-            by = axis(r["ns_per_insertion"])
+            by = axis(r[key])
             out.append(f'<rect x="{x + j * bar:.1f}" y="{by:.1f}" width="{bar - 1:.1f}" '
                        f'height="{max(bottom - by, 0.5):.1f}" fill="{colors[name]}">'
                        f'<title>{html.escape(name)} on {html.escape(entry["trace"])}: '
-                       f'{r["ns_per_insertion"]:.1f} ns</title></rect>')
+                       f'{form.format(r[key])}</title></rect>')
         out.append(f'<text x="{center:.1f}" y="{bottom + 16}" class="trace" '
                    f'text-anchor="end" transform="rotate(-25 {center:.1f} {bottom + 16})">'
                    f'{html.escape(short_name(entry["trace"]))}</text>')
@@ -187,7 +195,7 @@ def cost_against_length(y, entries, colors, runs):
     yaxis = Axis(costs(placed), bottom, top)
     xaxis = Axis([e["final_length"] for e in placed], LEFT + 10, WIDTH - RIGHT - 10,
                  force_log=True)
-    out = heading(y, "Cost per insertion against the length of the final text",
+    out = heading(y, "Handed over: cost per insertion against the length of the final text",
                   f"{runs}, nanoseconds per insertion "
                   f"({'logarithmic' if yaxis.log else 'linear'} axis) against characters "
                   "(logarithmic axis), one point per trace")
@@ -229,13 +237,30 @@ def cost_against_length(y, entries, colors, runs):
     return out, 90 + PLOT_HEIGHT + 150
 
 
+def mode_entries(entries, mode):
+    """The traces on which the mode ran, each with that mode's results alone."""
+    return [{"trace": e["trace"], "final_length": e["final_length"],
+             "results": e["modes"][mode]["results"]} for e in entries if mode in e["modes"]]
+
+
 def traces_chart(entries, runs):
-    """The whole SVG document: both charts, one above the other."""
-    colors = colors_for(series(entry["results"] for entry in entries))
-    bars, height = cost_bars(0, entries, colors, runs)
-    points, more = cost_against_length(height, entries, colors, runs)
-    height += more
-    return svg_document(WIDTH, height, STYLE, bars + points)
+    """The whole SVG document: per mode, its charts one above the other."""
+    elements, height = [], 0
+    for mode in MODES:
+        chosen = mode_entries(entries, mode)
+        if not chosen:
+            continue
+        colors = colors_for(series(entry["results"] for entry in chosen))
+        shown = (HELD, COST) if mode == VERSIONS else (COST,)
+        for figure in shown:
+            more, more_height = cost_bars(height, chosen, colors, runs, figure, mode)
+            elements += more
+            height += more_height
+        if mode == HANDED_OVER:
+            more, more_height = cost_against_length(height, chosen, colors, runs)
+            elements += more
+            height += more_height
+    return svg_document(WIDTH, max(height, 1), STYLE, elements)
 
 
 def worst_cases_chart(cases, runs):

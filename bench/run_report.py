@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""The bench report: builds in Release, times every replay benchmark and both programs, prints
-the figures and draws them.
+"""The bench report: builds in Release, times every replay benchmark in each mode and both
+programs, prints the figures and draws them.
 
     python3 bench/run_report.py [--trace FILE] [--repetitions N] [--no-build]
     python3 bench/run_report.py [--traces [DIR_OR_FILE...]] [--worst-cases [--sizes N,N,...]]
@@ -12,30 +12,36 @@ the figures and draws them.
 1. Builds with `cmake --workflow --preset bench` (into build/bench).
 2. Runs build/bench/bench/replay_bench with N repetitions (default 10, interleaved at random
    across the benchmarks; --trace FILE replays that trace file instead of the built-in one) and
-   prints, for every benchmark it registers, the
-   median time of one whole replay, its ratio to the std::string replay and the heap
-   allocations one replay makes.
+   prints, per mode (handed over, persistent, keeping every version), the median time of one
+   whole replay of each benchmark, its ratio to the fastest peer of its mode and to the
+   std::string replay, the heap allocations one replay makes, the bytes per version where every
+   version is kept, and each structure's goals, met or not.
 3. Measures each program as a whole process, beside an empty C++ program and a program that
    replays the built-in trace into a std::string: peak RSS (/usr/bin/time -v) and wall time
    (hyperfine: the median of all runs of a program, over rounds that time every program in
    turn). A program that is not built, or a tool that is not installed, is skipped with a note.
-4. Writes the same figures as a bar chart to build/bench/report.svg.
+4. Writes the same figures as bar charts, per mode, to build/bench/report.svg.
 
 With --traces or --worst-cases, steps 3 and 4 give way to reports across traces:
 - --traces runs replay_bench on each trace (default: the built-in one and every trace file in
   ../shared/data/traces/; a directory stands for its *.json and *.json.gz files, the word
-  `builtin` for the built-in trace), prints one table (across_traces.py) and writes it to
-  traces.json and its charts to traces.svg;
+  `builtin` for the built-in trace), prints one table per mode and the goals (across_traces.py)
+  and writes them to traces.json and their charts to traces.svg;
 - --worst-cases runs replay_bench on its generated traces at the given sizes, prints how each
   benchmark's time grows with the size (worst_cases.py) and writes worst_cases.json and
   worst_cases.svg.
-Both go into build/bench, or --out DIR. A line per trace on standard error tells the progress.
+Both go into build/bench, or --out DIR. Lines on standard error tell the progress; the report
+goes to standard output once its files are written.
 
-Python 3 standard library only. Exits 1 when the build or a benchmark run fails.
+Python 3 standard library only. Exits 1 when the build or a benchmark run fails, 2 on a bad
+option (one line), 3 when the report cannot be written to standard output (one line on
+standard error; the files are written by then).
 """
 
 import argparse
+import contextlib
 import html
+import io
 import json
 import math
 import os
@@ -47,11 +53,16 @@ import sys
 import tempfile
 
 import across_traces
+import goals
 import report_charts
 import worst_cases
-from bench_runs import (BASELINE, BENCH, BUILD, KNOWN, ROOT, against_goal, fail, kind, label,
-                        optional, ordered, path_text, print_rows, printable, repetitions_text,
-                        run_benchmarks)
+from bench_runs import (BASELINE, BENCH, BUILD, KNOWN, MODE_TITLES, ROOT, VERSIONS, against_goal,
+                        fail, full_label, json_text, optional, path_text, print_rows, printable,
+                        progress, repetitions_text, run_benchmarks)
+
+# The status of a report that could not be written to standard output (1 is a failed build or
+# run, 2 a bad option).
+OUTPUT_FAILED = 3
 
 CHART = os.path.join(BUILD, "report.svg")
 
@@ -73,7 +84,7 @@ def set_up():
     script = '. "$1" bench >&2 && printf %s "${EDIT_TRACE_FILE:-}"'
     run = subprocess.run(["bash", "-c", script, "set_up.sh",
                           os.path.join(ROOT, "tools", "set_up.sh")],
-                         stdout=subprocess.PIPE, text=True)
+                         stdout=subprocess.PIPE, encoding="utf-8", errors="surrogateescape")
     if run.returncode != 0:
         fail("cannot set up the machine for the report (see above)")
     if run.stdout:
@@ -81,39 +92,56 @@ def set_up():
 
 
 def build():
-    print("building: cmake --workflow --preset bench", flush=True)
+    progress("building: cmake --workflow --preset bench")
     run = subprocess.run(["cmake", "--workflow", "--preset", "bench"], cwd=ROOT,
-                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, encoding="utf-8",
+                         errors="replace")
     if run.returncode != 0:
         sys.stderr.write(run.stdout)
         fail("the build failed")
 
 
-def print_table(results, skipped, trace, repetitions):
-    base = results.get(BASELINE, {}).get("ms")
-    print()
-    print(f"Whole replay of the trace ({trace}), {repetitions_text(repetitions)}")
-    rows = [("", "median ms", "cv %", "× std::string", "allocs/replay", "goal")]
-    for name in ordered(results):
-        r = results[name]
-        ratio = r["ms"] / base if base else None
-        goal = KNOWN.get(name, (None, None, None))[2]
-        goal_text = ""
-        if goal is not None and ratio is not None:
-            goal_text = f"≤ {goal:.2f} {'met' if ratio <= goal else 'not met'}"
-        cv = r.get("cv")
-        rows.append((label(name), f"{r['ms']:.3f}",
-                     optional(None if cv is None else 100 * cv, "{:.1f}"),
-                     "-" if ratio is None else against_goal(ratio, goal),
-                     optional(r["allocs"], "{:.0f}"), goal_text))
-    print_rows(rows)
-    if base is None:
-        print(f"(no {BASELINE}: ratios omitted)")
+def print_table(entry, skipped, repetitions):
+    """The figures of one trace (`across_traces.trace_entry`), a table per mode."""
+    runs = repetitions_text(repetitions)
+    for mode, block in entry["modes"].items():
+        print()
+        print(f"{MODE_TITLES[mode]}: whole replay of the trace ({entry['trace']}), {runs}")
+        if mode == VERSIONS:
+            rows = [("", "median ms", "cv %", "× fastest peer", "allocs/replay", "bytes/version",
+                     "× fewest bytes", "versions", "checked")]
+        else:
+            rows = [("", "median ms", "cv %", "× fastest peer", "× std::string",
+                     "allocs/replay", "goal")]
+        for shown, r in block["results"].items():
+            mark = " *" if shown == block["fastest_peer"] else ""
+            first = (shown + mark, f"{r['median_ms']:.3f}",
+                     optional(None if r["cv"] is None else 100 * r["cv"], "{:.1f}"))
+            peer = optional(r["ratio_to_fastest_peer"], "{:.3f}")
+            allocs = optional(r["allocs_per_replay"], "{:,.0f}")
+            if mode == VERSIONS:
+                rows.append(first + (peer, allocs, optional(r["bytes_per_version"], "{:,.0f}"),
+                                     optional(r["bytes_ratio_to_fewest_peer"], "{:.3f}"),
+                                     optional(r["versions"], "{:,.0f}"),
+                                     optional(r["versions_checked"], "{:.0f}")))
+            else:
+                rows.append(first + (peer, optional(r["ratio_to_string"], "{:.3f}"), allocs,
+                                     ", ".join(goals.goal_text(g) for g in r.get("goals", []))))
+        print_rows(rows, left=(0, 6) if mode != VERSIONS else (0,))
+        if block["fastest_peer"] is None:
+            print("(no peer of this mode ran: ratios to the fastest peer omitted)")
+        else:
+            print("* the fastest peer of the mode")
+    if not any(BASELINE == r["benchmark"] for block in entry["modes"].values()
+               for r in block["results"].values()):
+        print(f"(no {BASELINE}: ratios to std::string omitted)")
     for name, message in skipped.items():
-        print(f"skipped {label(name)}: {message}")
-    for name, (shown, _, _) in KNOWN.items():
-        if name not in results and name not in skipped:
-            print(f"absent: {shown} ({name} is not registered)")
+        print(f"skipped {full_label(name)}: {message}")
+    present = {r["benchmark"] for block in entry["modes"].values()
+               for r in block["results"].values()}
+    for name in KNOWN:
+        if name not in present and name not in skipped:
+            print(f"absent: {full_label(name)} ({name} is not registered)")
 
 
 def present_programs():
@@ -133,7 +161,7 @@ def peak_rss(programs):
     rss = {}
     for title, path, _ in programs:
         run = subprocess.run([time_tool, "-v", path], stdout=subprocess.DEVNULL,
-                             stderr=subprocess.PIPE, text=True)
+                             stderr=subprocess.PIPE, encoding="utf-8", errors="replace")
         match = re.search(r"Maximum resident set size \(kbytes\): (\d+)", run.stderr)
         # time reports a run that a signal ended with "Exit status: 0", after a line of its own.
         signal = re.search(r"Command terminated by signal (\d+)", run.stderr)
@@ -182,11 +210,12 @@ def process_times(programs):
             for title, path, _ in order:
                 command += ["-n", title, path]
             run = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                 text=True)
+                                 encoding="utf-8", errors="replace")
             if run.returncode != 0:
-                print(f"process time: not measured (hyperfine: {run.stderr.strip()})")
+                print(f"process time: not measured (hyperfine: "
+                      f"{printable(run.stderr.strip())})")
                 return None
-            with open(export) as f:
+            with open(export, encoding="utf-8") as f:
                 data = json.load(f)
             for result in data["results"]:
                 times[result["command"]] += result["times"]
@@ -263,26 +292,47 @@ def bar_panel(y, title, subtitle, bars, unit, reference=None):
         out.append(f'<text x="{left - 10}" y="{by + 19}" class="name">{html.escape(name)}</text>')
         out.append(f'<rect x="{left}" y="{by + 5}" width="{w:.1f}" height="{row - 10}" '
                    f'fill="{COLORS[kind]}"/>')
-        out.append(f'<text x="{values}" y="{by + 19}" class="value">{value:.2f} {unit}</text>')
+        figure = f"{value:,.0f}" if unit == "B" else f"{value:.2f}"
+        out.append(f'<text x="{values}" y="{by + 19}" class="value">{figure} {unit}</text>')
         if note:
             out.append(f'<text x="{values + 80}" y="{by + 19}" class="note">'
                        f'{html.escape(note)}</text>')
     return out, 60 + len(bars) * row + 20
 
 
-def write_chart(results, trace, repetitions, programs, times):
-    base = results.get(BASELINE, {}).get("ms")
-    bars = []
-    for name in ordered(results):
-        ms = results[name]["ms"]
-        note = f"{ms / base:.2f}× std::string" if base else ""
-        if results[name].get("cv") is not None:
-            note += f"{', ' if note else ''}cv {100 * results[name]['cv']:.0f} %"
-        bars.append((label(name), ms, kind(name), note))
-    elements, height = bar_panel(
-        0, f"Whole replay of the trace ({trace})",
-        f"{repetitions_text(repetitions)}, milliseconds, lower is better; "
-        "the line marks std::string", bars, "ms", reference=base)
+def write_chart(entry, repetitions, programs, times):
+    """The chart: a panel of medians per mode (keeping every version, one of bytes per version
+    too), the line at the fastest peer of the mode, then one of the process times."""
+    elements, height = [], 0
+    runs = repetitions_text(repetitions)
+    for mode, block in entry["modes"].items():
+        if not block["results"]:
+            continue
+        fastest = block["results"].get(block["fastest_peer"]) if block["fastest_peer"] else None
+        panels = [("median_ms", "ms", "milliseconds", "ratio_to_fastest_peer")]
+        if mode == VERSIONS:
+            panels.append(("bytes_per_version", "B", "bytes per version beyond the last",
+                           "bytes_ratio_to_fewest_peer"))
+        for key, unit, what, ratio in panels:
+            bars = []
+            for shown, r in block["results"].items():
+                if r.get(key) is None:
+                    continue
+                note = f"{r[ratio]:.2f}× fastest peer" if r.get(ratio) is not None else ""
+                if key == "median_ms" and r.get("cv") is not None:
+                    note += f"{', ' if note else ''}cv {100 * r['cv']:.0f} %"
+                bars.append((shown, r[key], r["kind"], note))
+            if not bars:
+                continue
+            reference = fastest.get(key) if fastest and key == "median_ms" else None
+            more, more_height = bar_panel(
+                height,
+                f"{MODE_TITLES[mode]}: whole replay of the trace ({entry['trace']})",
+                f"{runs}, {what}, lower is better"
+                + ("; the line marks the fastest peer" if reference is not None else ""),
+                bars, unit, reference=reference)
+            elements += more
+            height += more_height
     if times and PROGRAMS[0][0] in times:
         empty = times[PROGRAMS[0][0]]
         string = times.get(PROGRAMS[1][0])
@@ -302,8 +352,7 @@ def write_chart(results, trace, repetitions, programs, times):
                 reference=(string - empty) if string is not None else None)
             elements += more
             height += more_height
-    print()
-    write_file(CHART, report_charts.svg_document(1000, height, CHART_STYLE, elements))
+    write_file(CHART, report_charts.svg_document(1000, max(height, 1), CHART_STYLE, elements))
 
 
 def sizes_of(text):
@@ -331,7 +380,7 @@ def make_out(out):
 def write_file(path, text):
     try:
         os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
-        with open(path, "w") as f:
+        with open(path, "w", encoding="utf-8") as f:
             f.write(text)
     except OSError as e:
         fail(f"cannot write {path_text(path)}: {e.strerror or e}")
@@ -339,33 +388,40 @@ def write_file(path, text):
 
 
 def across(args, out):
-    """The reports across traces and worst cases, into the folder `out`."""
+    """The reports across traces and worst cases, into the folder `out`: each report's files are
+    written before its tables are printed."""
     bench = os.path.abspath(args.bench) if args.bench else BENCH
     runs = repetitions_text(args.repetitions)
     settings = {"repetitions": args.repetitions, "min_time": args.min_time,
-                "bench": bench}
+                "bench": json_text(bench)}
     if args.traces is not None:
         sources = across_traces.trace_sources(args.traces)
         entries = across_traces.run_traces(sources, args.repetitions, bench, args.min_time)
         totals = across_traces.summary(entries)
-        across_traces.print_traces(entries, totals, args.repetitions)
-        print()
         write_file(os.path.join(out, "traces.json"), json.dumps(
             dict(settings, traces=entries, summary=totals), indent=1) + "\n")
         write_file(os.path.join(out, "traces.svg"), report_charts.traces_chart(entries, runs))
+        across_traces.print_traces(entries, totals, args.repetitions)
     if args.worst_cases:
         sizes = args.sizes or list(worst_cases.DEFAULT_SIZES)
         cases = worst_cases.run_worst_cases(sizes, args.repetitions, bench, args.min_time)
-        worst_cases.print_worst_cases(cases, args.repetitions)
-        print()
         write_file(os.path.join(out, "worst_cases.json"), json.dumps(
             dict(settings, worst_cases=cases), indent=1) + "\n")
         write_file(os.path.join(out, "worst_cases.svg"),
                    report_charts.worst_cases_chart(cases, runs))
+        worst_cases.print_worst_cases(cases, args.repetitions)
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+class Parser(argparse.ArgumentParser):
+    """argparse's parser, whose refusal of a bad option is one line (status 2)."""
+
+    def error(self, message):
+        print(f"run_report: {message}; try --help", file=sys.stderr)
+        sys.exit(2)
+
+
+def report():
+    parser = Parser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--trace", help="replay this trace file in the benchmark "
                         "(the programs always replay the built-in trace)")
     parser.add_argument("--repetitions", type=int, default=10)
@@ -413,18 +469,61 @@ def main():
         build()
     results, skipped, context = run_benchmarks(args.repetitions,
                                                ["--trace", trace] if trace else [])
-    trace_name = context.get("trace", printable(trace) if trace else "builtin")
     if not results:
         for name, message in skipped.items():
-            print(f"skipped {label(name)}: {message}")
+            print(f"skipped {full_label(name)}: {message}")
         fail("the benchmark reported no results")
-    print_table(results, skipped, trace_name, args.repetitions)
-
+    context.setdefault("trace", printable(trace) if trace else "builtin")
+    entry = across_traces.trace_entry(results, skipped, context,
+                                      ["--trace", trace] if trace else [])
     programs, missing = present_programs()
     rss = peak_rss(programs)
     times = process_times(programs)
+    write_chart(entry, args.repetitions, programs, times)
+    print_table(entry, skipped, args.repetitions)
     print_processes(programs, missing, rss, times)
-    write_chart(results, trace_name, args.repetitions, programs, times)
+
+
+def emit(text):
+    """Writes the report to standard output; where that fails (full, closed, a pipe without a
+    reader), says so in one line and ends with OUTPUT_FAILED. A character the locale's encoding
+    lacks is written as an escape, never a traceback."""
+    stream = sys.__stdout__
+    if not text:
+        return
+    try:
+        if stream is None:
+            raise OSError("standard output is closed")
+        encoding = stream.encoding or "utf-8"
+        for wide, narrow in (("≤", "<="), ("×", "x")):
+            try:
+                wide.encode(encoding)
+            except UnicodeEncodeError:
+                text = text.replace(wide, narrow)
+        stream.buffer.write(text.encode(encoding, "backslashreplace"))
+        stream.buffer.flush()
+    except (OSError, ValueError) as e:
+        reason = e.strerror if isinstance(e, OSError) and e.strerror else str(e)
+        try:
+            # Standard output's own buffer is dropped: the interpreter would flush it at exit.
+            sys.stdout = None
+            print(f"run_report: cannot write the report to standard output: {reason}",
+                  file=sys.stderr, flush=True)
+        except (OSError, ValueError, AttributeError):
+            pass
+        os._exit(OUTPUT_FAILED)
+
+
+def main():
+    # Messages on standard error, like the report, never stop on a character the locale lacks.
+    if sys.stderr is not None:
+        sys.stderr.reconfigure(errors="backslashreplace")
+    printed = io.StringIO()
+    try:
+        with contextlib.redirect_stdout(printed):
+            report()
+    finally:
+        emit(printed.getvalue())
 
 
 if __name__ == "__main__":

@@ -1,12 +1,14 @@
 """The worst cases: replay_bench's generated traces at the sizes asked for, and how each
 benchmark's time grows with the size (the slope of a least-squares line through log time against
-log size: 1 is linear, 2 quadratic)."""
+log size: 1 is linear, 2 quadratic). The benchmarks that keep every version are left out: at the
+middle, every version of the rope holds a path as long as the insertions before it, and the
+versions of a few thousand insertions would hold gigabytes."""
 
 import math
-import sys
 import time
 
-from bench_runs import fail, label, optional, ordered, print_rows, repetitions_text, run_benchmarks
+from bench_runs import (fail, full_label, optional, ordered, print_rows, progress,
+                        repetitions_text, run_benchmarks)
 
 PATTERNS = {
     "middle": "inserted at the middle of the text",
@@ -15,6 +17,7 @@ PATTERNS = {
 }
 DEFAULT_SIZES = (500, 1000, 2000, 4000, 8000)
 MAX_SIZE = 1_000_000  # the most insertions replay_bench --generate makes
+WITHOUT_VERSIONS = "-Versions"  # replay_bench's filter: every benchmark but those
 
 
 def growth_exponent(sizes, times):
@@ -35,19 +38,20 @@ def run_worst_cases(sizes, repetitions, bench, min_time):
     started = time.monotonic()
     for index, (pattern, at, size) in enumerate(runs, 1):
         results, skipped, _ = run_benchmarks(repetitions, ["--generate", f"{pattern}:{size}"],
-                                             bench, min_time, show=False)
+                                             bench, min_time, show=False,
+                                             filter=WITHOUT_VERSIONS)
         if not results:
             fail(f"the benchmark reported no results for {pattern}:{size}")
         entry = out.setdefault(pattern, {"description": PATTERNS[pattern], "sizes": sizes,
                                          "results": {}, "skipped": {}})
         for name in ordered(results):
             r = entry["results"].setdefault(
-                label(name), {"benchmark": name, "median_ms": [None] * len(sizes)})
+                full_label(name), {"benchmark": name, "median_ms": [None] * len(sizes)})
             r["median_ms"][at] = results[name]["ms"]
         for name, message in skipped.items():
-            entry["skipped"][f"{label(name)} at {size}"] = message
-        print(f"run_report: worst case {index} of {len(runs)} ({pattern}:{size}) done, "
-              f"{time.monotonic() - started:.0f} s so far", file=sys.stderr, flush=True)
+            entry["skipped"][f"{full_label(name)} at {size}"] = message
+        progress(f"run_report: worst case {index} of {len(runs)} ({pattern}:{size}) done, "
+                 f"{time.monotonic() - started:.0f} s so far")
     for entry in out.values():
         for r in entry["results"].values():
             complete = None not in r["median_ms"]

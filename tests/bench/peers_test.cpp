@@ -1,9 +1,11 @@
-// The benchmark's peers replay exactly: every one ends with the text of the plain std::string
-// replay, the line-aware one keeps its offsets as the structures keep theirs, and none inserts
-// outside its text.
+// The benchmark's peers replay exactly, in every mode: every one ends with the text of the plain
+// std::string replay (keeping every version, its last version does), the line-aware one keeps its
+// offsets as the structures keep theirs, and none inserts outside its text.
 #include "bench/peer_replays.h"
 
 #include <gtest/gtest.h>
+
+#include "bench/kept_versions.h"
 
 #include <functional>
 #include <span>
@@ -54,6 +56,11 @@ const Peer Peers[] = {
     {"line string", [](const Patches& p) { return textOf(replayLineString(p)); }},
     {"crope", [](const Patches& p) { return textOf(replayCrope(p)); }},
     {"cord", [](const Patches& p) { return textOf(replayCord(p)); }},
+    {"crope, persistent", [](const Patches& p) { return textOf(replayCropePersistent(p)); }},
+    {"cord, persistent", [](const Patches& p) { return textOf(replayCordPersistent(p)); }},
+    {"crope, every version", [](const Patches& p) { return textOf(keepCropeVersions(p).back()); }},
+    {"cord, every version", [](const Patches& p) { return textOf(keepCordVersions(p).back()); }},
+    {"string, a copy every 100", [](const Patches& p) { return keepStringVersions(p).back(); }},
 };
 
 Patches patchesOf(std::initializer_list<std::pair<std::int32_t, std::string_view>> list) {
