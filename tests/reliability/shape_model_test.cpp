@@ -261,3 +261,21 @@ TEST(ShapeModels, RopeThousandsOfLevelsDeepIsBuiltComparedAndFreedOnASmallStack)
   onStackOf(SmallStackBytes, [&] { model = nullptr; });
   EXPECT_EQ(problem, "");
 }
+
+// Texts that never join, each put at the gap: the model's list of pieces before the gap grows by
+// one cell each time. Freeing a list a hundred thousand cells long, and reading it, need no
+// stack that grows with it.
+TEST(ShapeModels, GapModelOfAHundredThousandPiecesIsFreedOnASmallStack) {
+  const plain_model::Text text = plain_model::makeText(std::string(33, '\n'));  // 33 breaks
+  const plain_model::Breaks breaks = plain_model::makeBreaks(breakStartsOf(*text));
+  gap_model::Buffer model;
+  constexpr int Pieces = 100000;
+  for (int i = 0; i < Pieces; ++i) model = gap_model::insert(model, model.cursor, text, breaks);
+  std::int64_t pieces = 0;
+  onStackOf(SmallStackBytes, [&] {
+    pieces = model.leftTexts.length();
+    model = gap_model::Buffer{};
+  });
+  EXPECT_EQ(pieces, Pieces);
+  EXPECT_TRUE(model.leftTexts.empty());
+}
