@@ -15,12 +15,16 @@ BreakRecipe concat(Breaks a, Breaks b, std::int32_t s) {
   return {.kind = BreakRecipeKind::Concat, .a = std::move(a), .b = std::move(b), .s = s};
 }
 BreakRecipe concatHead(std::int32_t k, Breaks a, Breaks b, std::int32_t s) {
-  return {.kind = BreakRecipeKind::ConcatHead, .a = std::move(a), .b = std::move(b), .k = k,
-          .s = s};
+  return {
+      .kind = BreakRecipeKind::ConcatHead, .a = std::move(a), .b = std::move(b), .k = k, .s = s};
 }
 BreakRecipe concatTail(Breaks a, Breaks b, std::int32_t d, std::int32_t s1, std::int32_t s0) {
-  return {.kind = BreakRecipeKind::ConcatTail, .a = std::move(a), .b = std::move(b), .d = d,
-          .s0 = s0, .s1 = s1};
+  return {.kind = BreakRecipeKind::ConcatTail,
+          .a = std::move(a),
+          .b = std::move(b),
+          .d = d,
+          .s0 = s0,
+          .s1 = s1};
 }
 BreakRecipe shiftUp(Breaks a, std::int32_t s) {
   return {.kind = BreakRecipeKind::ShiftUp, .a = std::move(a), .s = s};
@@ -29,7 +33,11 @@ BreakRecipe shiftDown(Breaks a, std::int32_t s) {
   return {.kind = BreakRecipeKind::ShiftDown, .a = std::move(a), .s = s};
 }
 BreakRecipe splice(std::int32_t k, Breaks a, Breaks m, std::int32_t s1, std::int32_t s2) {
-  return {.kind = BreakRecipeKind::Splice, .a = std::move(a), .m = std::move(m), .k = k, .s1 = s1,
+  return {.kind = BreakRecipeKind::Splice,
+          .a = std::move(a),
+          .m = std::move(m),
+          .k = k,
+          .s1 = s1,
           .s2 = s2};
 }
 BreakRecipe tailFrom(Breaks a, std::int32_t d, std::int32_t s) {
@@ -54,7 +62,8 @@ std::int32_t recipeEntry(const BreakRecipe& r, std::int32_t i) {
     case BreakRecipeKind::ShiftDown: return subtract(entryAt(r.a, i), r.s);
     case BreakRecipeKind::Splice:
       if (i <= r.k) return entryAt(r.a, i);
-      if (i <= add(r.k, countOf(r.m))) return add(entryAt(r.m, subtract(subtract(i, r.k), 1)), r.s1);
+      if (i <= add(r.k, countOf(r.m)))
+        return add(entryAt(r.m, subtract(subtract(i, r.k), 1)), r.s1);
       return add(entryAt(r.a, subtract(i, countOf(r.m))), r.s2);
     case BreakRecipeKind::TailFrom: return subtract(entryAt(r.a, add(i, r.d)), r.s);
     case BreakRecipeKind::TailAfter: return subtract(entryAt(r.a, add(add(i, r.k), 1)), r.s);

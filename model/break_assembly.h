@@ -24,10 +24,10 @@ using plain_model::Breaks;
 // One recipe: its kind and the operands the kind uses (the others stay unset).
 struct BreakRecipe {
   BreakRecipeKind kind;
-  Breaks a{}, b{}, m{};    // the source arrays A, B, M
-  std::int32_t k = 0;      // an index into A (ConcatHead, Splice, TailAfter)
-  std::int32_t d = 0;      // entries to skip (ConcatTail, TailFrom)
-  std::int32_t s = 0;      // the shift (Concat, ConcatHead, ShiftUp, ShiftDown, TailFrom, TailAfter)
+  Breaks a{}, b{}, m{};  // the source arrays A, B, M
+  std::int32_t k = 0;    // an index into A (ConcatHead, Splice, TailAfter)
+  std::int32_t d = 0;    // entries to skip (ConcatTail, TailFrom)
+  std::int32_t s = 0;    // the shift (Concat, ConcatHead, ShiftUp, ShiftDown, TailFrom, TailAfter)
   std::int32_t s0 = 0, s1 = 0, s2 = 0;  // ConcatTail: s1 then s0; Splice: s1 and s2
 };
 

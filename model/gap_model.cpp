@@ -144,8 +144,7 @@ GapPath cutPath(bool right, CutRule rule) {
 // prefix + text + suffix, one new text; its array by Splice, or ShiftUp where S has no break.
 Piece onePiece(const Piece& s, const Cut& cut, Inserting& ins) {
   const Text text = plain_model::joinList({cut.prefix, ins.piece.text, cut.suffix});
-  if (countOf(s.breaks) == 0)
-    return {text, ins.assembled(ins.t, shiftUp(ins.piece.breaks, cut.f))};
+  if (countOf(s.breaks) == 0) return {text, ins.assembled(ins.t, shiftUp(ins.piece.breaks, cut.f))};
   return {text, ins.assembled(add(countOf(s.breaks), ins.t),
                               splice(cut.k, s.breaks, ins.piece.breaks, cut.f, ins.n))};
 }
@@ -160,8 +159,7 @@ Piece prefixWithText(const Piece& s, const Cut& cut, Inserting& ins) {
 
 // The suffix beside prefix + text: TailAfter, or ShiftDown where the prefix has no break.
 Piece suffixAfterJoin(const Piece& s, const Cut& cut, Inserting& ins) {
-  if (cut.k < 0)
-    return {cut.suffix, ins.assembled(countOf(s.breaks), shiftDown(s.breaks, cut.f))};
+  if (cut.k < 0) return {cut.suffix, ins.assembled(countOf(s.breaks), shiftDown(s.breaks, cut.f))};
   return {cut.suffix, ins.assembled(subtract(subtract(countOf(s.breaks), cut.k), 1),
                                     tailAfter(cut.k, s.breaks, cut.f))};
 }
@@ -175,8 +173,8 @@ Piece textWithSuffix(const Piece& s, const Cut& cut, Inserting& ins) {
 
 // The suffix of three pieces: TailFrom.
 Piece suffixOfThree(const Piece& s, const Cut& cut, Inserting& ins) {
-  return {cut.suffix, ins.assembled(subtract(countOf(s.breaks), cut.p),
-                                    tailFrom(s.breaks, cut.p, cut.f))};
+  return {cut.suffix,
+          ins.assembled(subtract(countOf(s.breaks), cut.p), tailFrom(s.breaks, cut.p, cut.f))};
 }
 
 // S, the first piece after the gap (`right`) or before it, cut at f and the text placed. The
@@ -372,7 +370,8 @@ std::vector<Piece> piecesOf(const plain_model::PersistentStack<Text>& texts,
   std::vector<Piece> pieces;
   auto t = texts;
   auto a = breaks;
-  for (; !t.empty() && !a.empty(); t = t.rest(), a = a.rest()) pieces.push_back({t.first(), a.first()});
+  for (; !t.empty() && !a.empty(); t = t.rest(), a = a.rest())
+    pieces.push_back({t.first(), a.first()});
   return pieces;
 }
 

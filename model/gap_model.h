@@ -30,11 +30,11 @@ inline constexpr std::int32_t JoinCharLimit = 1024;
 inline constexpr std::int32_t JoinBreakLimit = 32;
 
 struct Buffer {
-  std::int32_t cursor = 0;     // characters before the gap
-  std::int32_t lineCount = 0;  // array entries before the gap
-  plain_model::PersistentStack<Text> leftTexts;    // first: the piece that ends at the gap
+  std::int32_t cursor = 0;                       // characters before the gap
+  std::int32_t lineCount = 0;                    // array entries before the gap
+  plain_model::PersistentStack<Text> leftTexts;  // first: the piece that ends at the gap
   plain_model::PersistentStack<Breaks> leftBreaks;
-  plain_model::PersistentStack<Text> rightTexts;   // first: the piece that starts at the gap
+  plain_model::PersistentStack<Text> rightTexts;  // first: the piece that starts at the gap
   plain_model::PersistentStack<Breaks> rightBreaks;
 };
 

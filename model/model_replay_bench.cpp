@@ -75,10 +75,10 @@ void TunedGapBuffer(benchmark::State& state) {
 void TunedLineRope(benchmark::State& state) {
   for (auto _ : state) {
     LineRope rope;
-    replayEditTrace(rope, [](LineRope&& r, std::int32_t position, const Text& text,
-                             const LineBreaks& breaks) {
-      return insert(std::move(r), text, breaks, position);
-    });
+    replayEditTrace(
+        rope, [](LineRope&& r, std::int32_t position, const Text& text, const LineBreaks& breaks) {
+          return insert(std::move(r), text, breaks, position);
+        });
     benchmark::DoNotOptimize(rope.root());
   }
 }

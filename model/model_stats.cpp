@@ -178,8 +178,10 @@ GapCensus censusOf(const gap_model::Buffer& buffer) {
   c.pieces = gap_model::piecesInOrder(buffer);
   for (const gap_model::Piece& piece : c.pieces) {
     c.entries += static_cast<std::int64_t>(piece.breaks->size());
-    c.longestPiece = std::max<std::int64_t>(c.longestPiece, static_cast<std::int64_t>(piece.text->size()));
-    c.largestArray = std::max<std::int64_t>(c.largestArray, static_cast<std::int64_t>(piece.breaks->size()));
+    c.longestPiece =
+        std::max<std::int64_t>(c.longestPiece, static_cast<std::int64_t>(piece.text->size()));
+    c.largestArray =
+        std::max<std::int64_t>(c.largestArray, static_cast<std::int64_t>(piece.breaks->size()));
     c.text += *piece.text;
   }
   return c;
@@ -332,7 +334,8 @@ Replay replay(const FileTrace& trace, std::ostream* log, std::int64_t digestEver
       ++r.nonEmptyPatches;
       r.insertedEntries += static_cast<std::int64_t>(breaks->size());
       const plain_model::Text text = plain_model::makeText(std::string(chars));
-      gap_model::GapInsertion gapDone = gap_model::insertTelling(r.gap, patch.position, text, breaks);
+      gap_model::GapInsertion gapDone =
+          gap_model::insertTelling(r.gap, patch.position, text, breaks);
       rope_model::RopeInsertion ropeDone =
           rope_model::insertTelling(r.rope, patch.position, text, breaks);
       for (const gap_model::GapEvent& event : gapDone.events) {

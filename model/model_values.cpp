@@ -57,7 +57,8 @@ std::int32_t entryAt(const Breaks& breaks, std::int32_t i) {
 
 Text slice(const Text& text, std::int32_t from, std::int32_t to) {
   if (from < 0 || to < from || to > lengthOf(text)) raiseSubscript();
-  return makeText(text->substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from)));
+  return makeText(
+      text->substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from)));
 }
 
 Text join(const Text& first, const Text& second) {

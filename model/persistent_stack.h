@@ -25,7 +25,9 @@ class PersistentStack {
     return PersistentStack(std::make_shared<const Cell>(std::move(value), cells_));
   }
   // The list with its first element replaced by `value`.
-  [[nodiscard]] PersistentStack replaceFirst(T value) const { return rest().push(std::move(value)); }
+  [[nodiscard]] PersistentStack replaceFirst(T value) const {
+    return rest().push(std::move(value));
+  }
   // `value` put behind the first element, as the second.
   [[nodiscard]] PersistentStack pushSecond(T value) const {
     return rest().push(std::move(value)).push(first());

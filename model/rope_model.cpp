@@ -153,9 +153,8 @@ Breaks concatenated(std::initializer_list<Part> parts) {
 // `joinLeaves`(x, y): Leaf(x's text ++ y's, x's array ++ (y's array + length of x's text)).
 NodePtr joinLeaves(const NodePtr& x, const NodePtr& y) {
   const std::int32_t n = lengthOf(x->text);
-  return leaf(join(x->text, y->text),
-              concatenated({{x->breaks, 0, countOf(x->breaks), 0},
-                            {y->breaks, 0, countOf(y->breaks), n}}));
+  return leaf(join(x->text, y->text), concatenated({{x->breaks, 0, countOf(x->breaks), 0},
+                                                    {y->breaks, 0, countOf(y->breaks), n}}));
 }
 
 // Two sibling leaves that together pass the fit test.
@@ -178,41 +177,49 @@ LeafResult insertIntoLeaf(const NodePtr& node, std::int32_t position, const Inse
   const std::int32_t n = lengthOf(t), k = countOf(l);
   const std::int32_t m = ins.m, h = ins.h;
   const Breaks& in = ins.breaks;
+  const bool allFits = fits(add(n, m), add(k, h));
   if (position <= 0) {
-    if (fits(add(n, m), add(k, h)))  // S1: Leaf(s ++ T, I ++ (L + m))
-      return {{Outcome::SameShape, leaf(join(ins.s, t), concatenated({{in, 0, h, 0}, {l, 0, k, m}}))},
-              LeafCase::S1};
+    // S1: Leaf(s ++ T, I ++ (L + m)); S2: LeafPair(s, I, T, L)
+    if (allFits) {
+      const Breaks joined = concatenated({{in, 0, h, 0}, {l, 0, k, m}});
+      return {{Outcome::SameShape, leaf(join(ins.s, t), joined)}, LeafCase::S1};
+    }
     return {{Outcome::Split, leafPair(ins.s, in, t, l)}, LeafCase::S2};
   }
   if (position >= n) {
-    if (fits(add(n, m), add(k, h)))  // E1: Leaf(T ++ s, L ++ (I + n))
-      return {{Outcome::SameShape, leaf(join(t, ins.s), concatenated({{l, 0, k, 0}, {in, 0, h, n}}))},
-              LeafCase::E1};
+    // E1: Leaf(T ++ s, L ++ (I + n)); E2: LeafPair(T, L, s, I)
+    if (allFits) {
+      const Breaks joined = concatenated({{l, 0, k, 0}, {in, 0, h, n}});
+      return {{Outcome::SameShape, leaf(join(t, ins.s), joined)}, LeafCase::E1};
+    }
     return {{Outcome::Split, leafPair(t, l, ins.s, in)}, LeafCase::E2};
   }
   const std::int32_t p = position;
   const std::int32_t b = splitCount(l, p);
   const Text before = slice(t, 0, p);  // T[0, p)
   const Text after = slice(t, p, n);   // T[p, n)
-  if (fits(add(n, m), add(k, h))) {  // M1: Leaf(T[0,p) ++ s ++ T[p,n), L[0,b) ++ (I+p) ++ (L[b,k)+m))
+  if (allFits) {
+    // M1: Leaf(T[0,p) ++ s ++ T[p,n), L[0,b) ++ (I + p) ++ (L[b,k) + m))
     const Text head = join(before, ins.s);
-    return {{Outcome::SameShape,
-             leaf(join(head, after), concatenated({{l, 0, b, 0}, {in, 0, h, p}, {l, b, k, m}}))},
-            LeafCase::M1};
+    const Breaks joined = concatenated({{l, 0, b, 0}, {in, 0, h, p}, {l, b, k, m}});
+    return {{Outcome::SameShape, leaf(join(head, after), joined)}, LeafCase::M1};
   }
-  if (fits(add(p, m), add(b, h)))  // M2: (T[0,p) ++ s, L[0,b) ++ (I+p)), (T[p,n), L[b,k) - p)
-    return {{Outcome::Split, leafPair(join(before, ins.s), concatenated({{l, 0, b, 0}, {in, 0, h, p}}),
-                                      after, concatenated({{l, b, k, -p}}))},
-            LeafCase::M2};
+  if (fits(add(p, m), add(b, h))) {
+    // M2: LeafPair(T[0,p) ++ s, L[0,b) ++ (I + p), T[p,n), L[b,k) - p)
+    const Breaks first = concatenated({{l, 0, b, 0}, {in, 0, h, p}});
+    const Breaks second = concatenated({{l, b, k, -p}});
+    return {{Outcome::Split, leafPair(join(before, ins.s), first, after, second)}, LeafCase::M2};
+  }
   if (fits(add(subtract(n, p), m), add(subtract(k, b), h))) {
-    // M3: (T[0,p), L[0,b)), (s ++ T[p,n), I ++ (L[b,k) - p + m))
-    return {{Outcome::Split, leafPair(before, concatenated({{l, 0, b, 0}}), join(ins.s, after),
-                                      concatenated({{in, 0, h, 0}, {l, b, k, subtract(m, p)}}))},
-            LeafCase::M3};
+    // M3: LeafPair(T[0,p), L[0,b), s ++ T[p,n), I ++ (L[b,k) - p + m))
+    const Breaks first = concatenated({{l, 0, b, 0}});
+    const Breaks second = concatenated({{in, 0, h, 0}, {l, b, k, subtract(m, p)}});
+    return {{Outcome::Split, leafPair(before, first, join(ins.s, after), second)}, LeafCase::M3};
   }
-  // M4: the inserted array used as it is.
-  return {{Outcome::Split, ternary(leaf(before, concatenated({{l, 0, b, 0}})), leaf(ins.s, in),
-                                   leaf(after, concatenated({{l, b, k, -p}})))},
+  // M4: Ternary(Leaf(T[0,p), L[0,b)), Leaf(s, I), Leaf(T[p,n), L[b,k) - p)), I used as it is
+  const Breaks first = concatenated({{l, 0, b, 0}});
+  const Breaks third = concatenated({{l, b, k, -p}});
+  return {{Outcome::Split, ternary(leaf(before, first), leaf(ins.s, in), leaf(after, third))},
           LeafCase::M4};
 }
 
@@ -231,13 +238,15 @@ Rebuilt rebuildAfterLeft(std::int32_t lc, std::int32_t lb, const NodePtr& right,
   const NodePtr& r = result.node;
   switch (result.outcome) {
     case Outcome::SameShape:
-      if (leavesJoin(r, right)) return {{Outcome::Merged, joinLeaves(r, right)}, RebuildRow::LeftJoin};
+      if (leavesJoin(r, right))
+        return {{Outcome::Merged, joinLeaves(r, right)}, RebuildRow::LeftJoin};
       // The left subtree gained exactly the inserted text: no measuring.
       return {{Outcome::SameShape, binaryWithCounts(add(lc, ins.m), add(lb, ins.h), r, right)},
               RebuildRow::LeftSameShape};
     case Outcome::Split:
       if (is(r, Kind::LeafPair))
-        return {{Outcome::Split, ternary(firstOf(r), secondOf(r), right)}, RebuildRow::LeftSplitPair};
+        return {{Outcome::Split, ternary(firstOf(r), secondOf(r), right)},
+                RebuildRow::LeftSplitPair};
       if (is(r, Kind::Ternary) && is(right, Kind::Unary))
         return {{Outcome::Split, makeBinary(makeBinary(r->a, r->b), makeBinary(r->c, right->a))},
                 RebuildRow::LeftSplitTernaryBesideUnary};
@@ -253,8 +262,9 @@ Rebuilt rebuildAfterLeft(std::int32_t lc, std::int32_t lb, const NodePtr& right,
           return {{Outcome::Merged, unary(makeBinary(makeBinary(t1, x->a), y))},
                   RebuildRow::LeftMergedBesideUnaryBinary};
         if (is(x, Kind::Binary) && is(y, Kind::Unary))  // right = <<x', y'>, U(t4)>
-          return {{Outcome::Merged, unary(makeBinary(makeBinary(t1, x->a), makeBinary(x->b, y->a)))},
-                  RebuildRow::LeftMergedBesideBinaryUnary};
+          return {
+              {Outcome::Merged, unary(makeBinary(makeBinary(t1, x->a), makeBinary(x->b, y->a)))},
+              RebuildRow::LeftMergedBesideBinaryUnary};
         if (is(x, Kind::Binary) && is(y, Kind::Binary))  // keeps U(t1), the child of r
           return {{Outcome::Merged, makeBinary(makeBinary(r->a, x), unary(y))},
                   RebuildRow::LeftMergedBesideBinaryBinary};
@@ -272,11 +282,13 @@ Rebuilt rebuildAfterRight(const NodePtr& left, const Result& result) {
   const NodePtr& r = result.node;
   switch (result.outcome) {
     case Outcome::SameShape:
-      if (leavesJoin(left, r)) return {{Outcome::Merged, joinLeaves(left, r)}, RebuildRow::RightJoin};
+      if (leavesJoin(left, r))
+        return {{Outcome::Merged, joinLeaves(left, r)}, RebuildRow::RightJoin};
       return {{Outcome::SameShape, makeBinary(left, r)}, RebuildRow::RightSameShape};
     case Outcome::Split:
       if (is(r, Kind::LeafPair))
-        return {{Outcome::Split, ternary(left, firstOf(r), secondOf(r))}, RebuildRow::RightSplitPair};
+        return {{Outcome::Split, ternary(left, firstOf(r), secondOf(r))},
+                RebuildRow::RightSplitPair};
       if (is(r, Kind::Ternary) && is(left, Kind::Unary))
         return {{Outcome::Split, makeBinary(makeBinary(left->a, r->a), makeBinary(r->b, r->c))},
                 RebuildRow::RightSplitTernaryBesideUnary};
@@ -370,10 +382,10 @@ RopeInsertion insertTelling(const NodePtr& root, std::int32_t position, const Te
   Result result = landed.result;
   for (auto level = path.rbegin(); level != path.rend(); ++level) {
     const Node& node = *level->node;
-    Rebuilt rebuilt = node.kind == Kind::Unary ? rebuildUnary(result)
-                      : level->right
-                          ? rebuildAfterRight(node.a, result)
-                          : rebuildAfterLeft(node.leftChars, node.leftLineBreaks, node.b, ins, result);
+    Rebuilt rebuilt =
+        node.kind == Kind::Unary ? rebuildUnary(result)
+        : level->right           ? rebuildAfterRight(node.a, result)
+                       : rebuildAfterLeft(node.leftChars, node.leftLineBreaks, node.b, ins, result);
     done.rows.push_back(rebuilt.row);
     result = std::move(rebuilt.result);
   }

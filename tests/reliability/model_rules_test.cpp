@@ -36,7 +36,8 @@ std::optional<FailureKind> failureOf(Assemble assemble) {
 
 TEST(ModelRules, EachRecipeGivesItsEntries) {
   using namespace gap_model;
-  // The piece "ab\ncdef\ng\nh" ([2, 7, 9]) cut at 4 for "x\ny" ([1]), and at 2; joins of two arrays.
+  // The piece "ab\ncdef\ng\nh" ([2, 7, 9]) cut at 4 for "x\ny" ([1]), and at 2; joins of two
+  // arrays.
   const Breaks s = array({2, 7, 9}), text = array({1});
   struct Case {
     const char* name;
@@ -46,7 +47,9 @@ TEST(ModelRules, EachRecipeGivesItsEntries) {
   };
   const Case cases[] = {
       {"Concat", 3, concat(array({3}), array({0, 4}), 5), {3, 5, 9}},
-      {"ConcatHead leaves out A after k", 3, concatHead(1, array({2, 6, 9}), array({0}), 8),
+      {"ConcatHead leaves out A after k",
+       3,
+       concatHead(1, array({2, 6, 9}), array({0}), 8),
        {2, 6, 8}},
       {"Splice, one piece", 4, splice(0, s, text, 4, 3), {2, 5, 10, 12}},
       {"Splice, no entry before the cut", 4, splice(-1, s, text, 2, 3), {3, 5, 10, 12}},
@@ -68,8 +71,7 @@ TEST(ModelRules, EachRecipeGivesItsEntries) {
 TEST(ModelRules, AnAssemblyFailsAtItsFirstFaultyEntry) {
   using namespace gap_model;
   constexpr std::int32_t Largest = std::numeric_limits<std::int32_t>::max();
-  EXPECT_EQ(failureOf([] { (void)assembleBreaks(-1, shiftUp(array({1}), 1)); }),
-            FailureKind::Size);
+  EXPECT_EQ(failureOf([] { (void)assembleBreaks(-1, shiftUp(array({1}), 1)); }), FailureKind::Size);
   EXPECT_EQ(failureOf([] { (void)assembleBreaks(2, concat(array({1}), array({}), 2)); }),
             FailureKind::Subscript);
   EXPECT_EQ(failureOf([] { (void)assembleBreaks(1, shiftUp(array({Largest}), 1)); }),
@@ -85,9 +87,8 @@ TEST(ModelRules, SplitSearchesPutAnEntryAtTheCutOnItsSide) {
     std::int32_t splitIndex, splitCount;
   };
   const Case cases[] = {
-      {{}, 3, -1, 0},         {{2}, 3, 0, 1},        {{2}, 2, -1, 0},
-      {{2, 7, 9}, 8, 1, 2},   {{2, 7, 9}, 7, 0, 1},  {{2, 7, 9}, 10, 2, 3},
-      {{0, 1, 2, 3}, 1, 0, 1},
+      {{}, 3, -1, 0},       {{2}, 3, 0, 1},        {{2}, 2, -1, 0},         {{2, 7, 9}, 8, 1, 2},
+      {{2, 7, 9}, 7, 0, 1}, {{2, 7, 9}, 10, 2, 3}, {{0, 1, 2, 3}, 1, 0, 1},
   };
   for (const Case& c : cases) {
     const Breaks breaks = array(c.breaks);

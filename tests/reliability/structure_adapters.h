@@ -1,9 +1,9 @@
 // One face for both structures, so that the same scenarios run against each: an empty value,
 // an insertion as the programs make it (with the rules it took written down, or not), the text
 // read back, the invariant check, the stored pieces (or leaves) in text order, and the plain
-// model of the structure (model/) with the comparison of shapes against it. `s = insert(std::move(s), ...)` turns `s` into its successor
-// in place, as the programs do; where an older version still shares the structure, the
-// insertion builds beside it instead.
+// model of the structure (model/) with the comparison of shapes against it.
+// `s = insert(std::move(s), ...)` turns `s` into its successor in place, as the programs do;
+// where an older version still shares the structure, the insertion builds beside it instead.
 #pragma once
 
 #include <cstdint>
@@ -57,7 +57,8 @@ struct GapAdapter {
                                     const std::string& text, RuleNames* rules = nullptr) {
     const plain_model::Text t = plain_model::makeText(text);
     const plain_model::Breaks breaks = plain_model::makeBreaks(breakStartsOf(text));
-    if (rules != nullptr) return gap_model::insert(m, position, t, breaks, RecordingGapProbe{rules});
+    if (rules != nullptr)
+      return gap_model::insert(m, position, t, breaks, RecordingGapProbe{rules});
     return gap_model::insert(m, position, t, breaks);
   }
   static std::string compareShape(const Structure& s, const ShapeModel& m) {
@@ -93,7 +94,8 @@ struct RopeAdapter {
                                     const std::string& text, RuleNames* rules = nullptr) {
     const plain_model::Text t = plain_model::makeText(text);
     const plain_model::Breaks breaks = plain_model::makeBreaks(breakStartsOf(text));
-    if (rules != nullptr) return rope_model::insert(m, position, t, breaks, RecordingRopeProbe{rules});
+    if (rules != nullptr)
+      return rope_model::insert(m, position, t, breaks, RecordingRopeProbe{rules});
     return rope_model::insert(m, position, t, breaks);
   }
   static std::string compareShape(const Structure& s, const ShapeModel& m) {

@@ -1,7 +1,7 @@
-// Compares a line rope with its plain model (model/rope_model.h): the two trees walked in step, node
-// for node, so that every leaf is checked with its depth and the nodes above it (their kinds,
-// the side taken at each, and each `BinaryNode`'s cached counts), and every leaf's text and
-// array. The walk keeps its own stack: ropes can be thousands of levels high. A hand-built rope
+// Compares a line rope with its plain model (model/rope_model.h): the two trees walked in step,
+// node for node, so that every leaf is checked with its depth and the nodes above it (their
+// kinds, the side taken at each, and each `BinaryNode`'s cached counts), and every leaf's text
+// and array. The walk keeps its own stack: ropes can be thousands of levels high. A hand-built rope
 // is copied into the model by `modelOfRope`.
 #pragma once
 
