@@ -1,7 +1,7 @@
 // The built-in trace replayed into the plain models, persistent (each version built beside the
 // last, which is then dropped), beside the tuned structures replayed as the programs replay them
-// (handed over, in place). The ratio of the two is what a direct implementation of the rules
-// costs in C++.
+// (handed over, in place) and persistent as the models are. The ratios are what a direct
+// implementation of the rules costs in C++.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -83,10 +83,35 @@ void TunedLineRope(benchmark::State& state) {
   }
 }
 
+// The tuned structures through the persistent `insert`, each version built beside the last.
+void TunedGapBufferPersistent(benchmark::State& state) {
+  for (auto _ : state) {
+    GapBuffer buffer = emptyGapBuffer();
+    replayEditTrace(buffer, [](GapBuffer&& b, std::int32_t position, const Text& text,
+                               const LineBreaks& breaks) {
+      return insert(static_cast<const GapBuffer&>(b), position, text, breaks);
+    });
+    benchmark::DoNotOptimize(buffer.cursor);
+  }
+}
+
+void TunedLineRopePersistent(benchmark::State& state) {
+  for (auto _ : state) {
+    LineRope rope;
+    replayEditTrace(rope, [](LineRope&& r, std::int32_t position, const Text& text,
+                             const LineBreaks& breaks) {
+      return insert(static_cast<const LineRope&>(r), text, breaks, position);
+    });
+    benchmark::DoNotOptimize(rope.root());
+  }
+}
+
 BENCHMARK(PlainGapModel)->Unit(benchmark::kMillisecond);
 BENCHMARK(TunedGapBuffer)->Unit(benchmark::kMillisecond);
+BENCHMARK(TunedGapBufferPersistent)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainRopeModel)->Unit(benchmark::kMillisecond);
 BENCHMARK(TunedLineRope)->Unit(benchmark::kMillisecond);
+BENCHMARK(TunedLineRopePersistent)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
