@@ -62,7 +62,7 @@ def mode_entry(results, skipped, wanted, base, trace, insertions, final_length):
     group = in_mode(results, wanted)
     fastest = fastest_peer(group)
     peers_bytes = [group[name].get("bytes_per_version") for name in group
-                   if kind(name) != "structure"
+                   if kind(name) in ("peer", "baseline")
                    and group[name].get("bytes_per_version") is not None]
     fewest = min(peers_bytes) if peers_bytes else None
     out = {"fastest_peer": label(fastest) if fastest else None, "results": {},

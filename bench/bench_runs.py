@@ -37,6 +37,9 @@ KNOWN = {
     "BM_LineRopePersistentReplay": ("LineRope", "structure", PERSISTENT),
     "BM_CropePersistentReplay": ("__gnu_cxx::crope", "peer", PERSISTENT),
     "BM_CordPersistentReplay": ("absl::Cord", "peer", PERSISTENT),
+    # The rules written out plainly (model/): no peer, the cost of a direct implementation.
+    "BM_PlainGapModelPersistentReplay": ("GapBuffer, plain model", "model", PERSISTENT),
+    "BM_PlainRopeModelPersistentReplay": ("LineRope, plain model", "model", PERSISTENT),
     "BM_GapBufferVersions": ("GapBuffer", "structure", VERSIONS),
     "BM_LineRopeVersions": ("LineRope", "structure", VERSIONS),
     "BM_StringVersions": ("std::string, a copy every 100", "peer", VERSIONS),
@@ -178,7 +181,7 @@ def in_mode(results, wanted):
 
 def fastest_peer(results):
     """The benchmark name of the fastest peer among `results` (one mode's), or None."""
-    peers = [name for name in results if kind(name) != "structure"]
+    peers = [name for name in results if kind(name) in ("peer", "baseline")]
     return min(peers, key=lambda name: results[name]["ms"]) if peers else None
 
 
@@ -193,7 +196,7 @@ def repetitions_text(repetitions):
 
 
 def kind(name):
-    """"structure", "baseline" or "peer": a benchmark not listed in KNOWN is a peer."""
+    """"structure", "model", "baseline" or "peer": a benchmark not listed in KNOWN is a peer."""
     return KNOWN[name][1] if name in KNOWN else "peer"
 
 

@@ -266,7 +266,8 @@ def print_process_rows(programs, rss, times):
 # ---------------------------------------------------------------------------------------------
 # The chart: one panel of replay medians, one of process times above the empty program.
 
-COLORS = {"structure": "#2b7bb9", "baseline": "#444444", "peer": "#e08a2c", "program": "#5a9e5a"}
+COLORS = {"structure": "#2b7bb9", "model": "#8fb9dc", "baseline": "#444444", "peer": "#e08a2c",
+          "program": "#5a9e5a"}
 CHART_STYLE = ("<style>text{font-family:sans-serif;font-size:13px;fill:#222}"
                ".title{font-size:16px;font-weight:bold}.sub{fill:#666}"
                ".name{text-anchor:end}.value{font-weight:bold}.note{fill:#555}"

@@ -272,7 +272,8 @@ class Refusals(unittest.TestCase):
                 trace = json.load(f)["traces"][0]
             for mode, block in trace["modes"].items():
                 with self.subTest(mode=mode):
-                    kinds = {r["kind"] for r in block["results"].values()}
+                    # The plain model, persistent, inserts there as the structures do.
+                    kinds = {r["kind"] for r in block["results"].values()} - {"model"}
                     self.assertEqual(kinds, {"structure"})
                     self.assertIsNone(block["fastest_peer"])
                     self.assertTrue(block["skipped"])
