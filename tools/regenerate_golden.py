@@ -11,9 +11,9 @@ traces/ folder beside $EDIT_TRACE_FILE where that is set as for the build, else
 JSON object (`stats`), the count of each rope row its step log names (`rope_rows`) and the
 SHA-256 of the whole log (`steps_sha256`). Every trace is replayed before any file is written,
 so that a replay that fails leaves every golden file as it was; each file is then written to a
-new file beside it and renamed over it. Prints, for each golden file, `unchanged`, `new`, or the
-figures that changed with their old and new values; a golden file whose trace is not in DIR is
-kept as it is, and said so. Exit status: 0 when every file is written, 1 with one line when a
+new file beside it and renamed over it. Prints, for each golden file, `new`, `unchanged`, or the
+figures that changed with their old and new values (or that the old file held no JSON object); a
+golden file whose trace is not in DIR is kept as it is, and said so. Exit status: 0 when every file is written, 1 with one line when a
 replay or a write fails, 2 on a usage error."""
 
 import argparse
@@ -93,7 +93,9 @@ def measure(replay_stats, trace):
         try:
             result = subprocess.run(command, capture_output=True, stdin=subprocess.DEVNULL)
         except OSError as error:
-            raise Failed(f"cannot run {shown_path(replay_stats)}: {error.strerror}") from None
+            missing = isinstance(error, FileNotFoundError)
+            hint = " (build it: cmake --workflow --preset test)" if missing else ""
+            raise Failed(f"cannot run {shown_path(replay_stats)}: {error.strerror}{hint}") from None
         if result.returncode != 0:
             told = result.stderr.decode("utf-8", "replace").strip().splitlines()
             raise Failed(f"replay_stats ended with status {result.returncode} on "
@@ -173,40 +175,41 @@ def write_atomically(path, text):
 def read_text(path):
     """The text of the file at `path`, or None where there is none."""
     try:
-        with open(path, encoding="utf-8") as f:
-            return f.read()
+        with open(path, "rb") as f:
+            return f.read().decode("utf-8", "replace")
     except FileNotFoundError:
         return None
-    except (OSError, ValueError) as error:
-        raise Failed(f"cannot read {shown_path(path)}: {error}") from None
+    except OSError as error:
+        raise Failed(f"cannot read {shown_path(path)}: {error.strerror}") from None
 
 
-def old_figures(path, text):
+def old_figures(text):
+    """The figures of a golden file's old text; None for no file, or one that is not an object."""
     try:
-        return json.loads(text)
-    except ValueError as error:
-        raise Failed(f"{shown_path(path)} is not JSON: {error}") from None
+        value = json.loads(text) if text is not None else None
+    except ValueError:
+        return None
+    return value if isinstance(value, dict) else None
 
 
 def regenerate(replay_stats, traces_folder, golden_folder, out=sys.stdout):
     traces = traces_in(traces_folder)
     measured = {name: measure(replay_stats, trace) for name, trace in traces.items()}
+    old = {name: read_text(golden_path(name, golden_folder)) for name in measured}
     for name, figures in measured.items():
         path = golden_path(name, golden_folder)
-        shown = shown_path(path)
-        old, text = read_text(path), golden_text(figures)
-        if old != text:
+        text = golden_text(figures)
+        if old[name] != text:
             write_atomically(path, text)
-        if old is None:
-            print(f"{shown}: new", file=out)
-            continue
-        changed = changes(old_figures(path, old), figures)
-        if not changed:
-            print(f"{shown}: unchanged", file=out)
-            continue
-        print(f"{shown}: {len(changed)} figure{'s' if len(changed) > 1 else ''} changed", file=out)
-        for key, before, now in changed:
-            print(f"  {key}: {value_text(before)} -> {value_text(now)}", file=out)
+        before = old_figures(old[name])
+        changed = changes(before, figures) if before is not None else []
+        told = ("new" if old[name] is None else
+                "written again, it was not a JSON object" if before is None else
+                "unchanged" if not changed else
+                f"{len(changed)} figure{'s' if len(changed) > 1 else ''} changed")
+        print(f"{shown_path(path)}: {told}", file=out)
+        for key, was, now in changed:
+            print(f"  {key}: {value_text(was)} -> {value_text(now)}", file=out)
     names = os.listdir(golden_folder) if os.path.isdir(golden_folder) else []
     for file_name in sorted(names):
         name = file_name[:-len(".json")]
@@ -217,7 +220,8 @@ def regenerate(replay_stats, traces_folder, golden_folder, out=sys.stdout):
 
 def main():
     parser = argparse.ArgumentParser(
-        prog="regenerate_golden.py", description=__doc__.split("\n\n", 1)[0],
+        prog="regenerate_golden.py", description=__doc__.split("\n\n")[0],
+        epilog="\n\n".join(__doc__.split("\n\n")[2:]),
         formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--replay-stats", default=DEFAULT_REPLAY_STATS, metavar="PATH",
                         help="the replay_stats to run (default: build/test/tools/replay_stats)")

@@ -25,8 +25,11 @@ def shown(name):
 
 def load(name):
     """The golden file `name` (`builtin`, or a trace file's name without its suffix)."""
-    with open(path_of(name), encoding="utf-8") as f:
-        return json.load(f)
+    try:
+        with open(path_of(name), encoding="utf-8") as f:
+            return json.load(f)
+    except ValueError as error:
+        raise AssertionError(f"{shown(name)} is not JSON ({error}).\n{how_to_regenerate()}")
 
 
 def names():
