@@ -49,14 +49,14 @@ def how_to_regenerate(replay_stats=None, traces=None):
             f"from the repository's top and review the figures it says changed:\n  {command}")
 
 
-def figure(name, *keys, replay_stats=None):
+def figure(name, *keys):
     """One figure of a golden file by its keys ("stats", "text_sha256"), and the words that name
     it in a failure message."""
     value, key = load(name), ".".join(keys)
-    told = f"{key} of {shown(name)}\n{how_to_regenerate(replay_stats)}"
+    told = f"{key} of {shown(name)}\n{how_to_regenerate()}"
     for part in keys:
         if not isinstance(value, dict) or part not in value:
-            raise AssertionError(f"{shown(name)} has no {key}.\n{how_to_regenerate(replay_stats)}")
+            raise AssertionError(f"{shown(name)} has no {key}.\n{how_to_regenerate()}")
         value = value[part]
     return value, told
 
