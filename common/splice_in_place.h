@@ -10,11 +10,29 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "common/break_cut.h"
 #include "common/line_break_array.h"
+#include "common/splice_functions.h"
 #include "common/shifted_run.h"
 #include "common/text.h"
+
+// The entries of an array from a cut on moved, in place or into another array
+// (`ShiftEntriesFunction`): in 512-bit or 256-bit vectors where the processor has them, chosen
+// when the program is loaded, four at a time elsewhere.
+void shiftEntriesFromCut(std::int32_t* out, const std::int32_t* entries, std::size_t count,
+                         std::int32_t from, std::int32_t shift) noexcept;
+
+namespace splice_in_place_detail {
+// Every way of moving the entries that this processor runs, the widest first (the one the
+// program runs): for the tests, which run every way.
+struct ShiftEntriesWay {
+  const char* name;
+  ShiftEntriesFunction* shift;
+};
+std::vector<ShiftEntriesWay> shiftEntriesWaysThisProcessorRuns();
+}  // namespace splice_in_place_detail
 
 // What a splice in place put where: enough to take it back.
 struct SpliceInPlace {
@@ -46,7 +64,7 @@ struct SpliceInPlace {
     // Nearly every typed character: the entries from the cut on move, and none goes between.
     // Each entry is compared with the cut rather than the cut searched for, so no step waits on
     // another.
-    writeShiftedFrom(e, e, k, p, m);
+    shiftEntriesFromCut(e, e, static_cast<std::size_t>(k), p, m);
     return {p, n, m, 0, k, h};
   }
   const std::int32_t b = breaksBeforeCut(e, k, p);
@@ -70,7 +88,8 @@ inline void unspliceInPlace(const TextEdit& chars, const LineBreaksEdit& lineBre
   std::int32_t* const e = lineBreaks.entries();
   if (splice.entries == 0) {
     // The entries that moved are those at or beyond the inserted characters.
-    writeShiftedFrom(e, e, splice.oldCount, p + splice.chars, -splice.chars);
+    shiftEntriesFromCut(e, e, static_cast<std::size_t>(splice.oldCount), p + splice.chars,
+                        -splice.chars);
     return;
   }
   for (std::int32_t j = splice.entriesBefore; j < splice.oldCount; ++j)

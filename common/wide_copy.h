@@ -193,9 +193,10 @@ using EightLanes = std::int32_t __attribute__((vector_size(32)));
                       reinterpret_cast<__m256i>(eight + (~before & shifts)));
 }
 
-// `writeShiftedFrom` eight entries at a time, its last step overlapping the one before it.
-// Requires 1 <= from, every moved entry to fit 32 bits and [out, out + count) not to overlap
-// the source.
+// `writeShiftedFrom` eight entries at a time, its last step overlapping the one before it; that
+// step's entries are read before any is written, so `out` may be the source itself (an array
+// changed in place). Requires every moved entry to fit 32 bits and [out, out + count) to be the
+// source or not to overlap it.
 [[gnu::target("avx2"), gnu::always_inline]] inline void writeShiftedFromWide(
     std::int32_t* out, const std::int32_t* entries, std::size_t count, std::int32_t from,
     std::int32_t shift) noexcept {
@@ -205,9 +206,11 @@ using EightLanes = std::int32_t __attribute__((vector_size(32)));
   }
   const EightLanes cut = {from, from, from, from, from, from, from, from};
   const EightLanes shifts = {shift, shift, shift, shift, shift, shift, shift, shift};
+  alignas(32) std::int32_t last[8];
+  writeEightShiftedFrom(last, entries + count - 8, 0, cut, shifts);
   for (std::size_t j = 0; j + 8 <= count; j += 8)
     writeEightShiftedFrom(out, entries, j, cut, shifts);
-  writeEightShiftedFrom(out, entries, count - 8, cut, shifts);
+  std::memcpy(out + count - 8, last, sizeof last);
 }
 
 // `spliceWithShiftedEntries` for a vector `chars`, its array written eight entries at a time.
@@ -279,21 +282,21 @@ using SixteenLanes = std::int32_t __attribute__((vector_size(64)));
   _mm512_mask_storeu_epi32(out + at, lanes, reinterpret_cast<__m512i>(sixteen + (~before & shifts)));
 }
 
-// `writeShiftedFromWide` sixteen entries at a time, up to sixteen by one masked step.
+// `writeShiftedFromWide` sixteen entries at a time, up to sixteen by one masked step, and the
+// rest by steps of sixteen and a last masked step over the entries left (each entry written
+// once, so `out` may be the source itself).
 [[gnu::target(EDIT_REPLAY_TARGET_512), gnu::always_inline]] inline void writeShiftedFromWide512(
     std::int32_t* out, const std::int32_t* entries, std::size_t count, std::int32_t from,
     std::int32_t shift) noexcept {
   const auto cut = reinterpret_cast<SixteenLanes>(_mm512_set1_epi32(from));
   const auto shifts = reinterpret_cast<SixteenLanes>(_mm512_set1_epi32(shift));
   constexpr __mmask16 all = 0xffff;
-  if (count <= 16) {
-    writeSixteenShiftedFrom(out, entries, 0, static_cast<__mmask16>(_bzhi_u32(all, count)), cut,
-                            shifts);
-    return;
-  }
-  for (std::size_t j = 0; j + 16 <= count; j += 16)
-    writeSixteenShiftedFrom(out, entries, j, all, cut, shifts);
-  writeSixteenShiftedFrom(out, entries, count - 16, all, cut, shifts);
+  std::size_t j = 0;
+  for (; j + 16 <= count; j += 16) writeSixteenShiftedFrom(out, entries, j, all, cut, shifts);
+  if (j < count)
+    writeSixteenShiftedFrom(out, entries, j,
+                            static_cast<__mmask16>(_bzhi_u32(all, static_cast<unsigned>(count - j))),
+                            cut, shifts);
 }
 
 // `spliceWithShiftedEntries` for a 512-bit `chars`, its array written sixteen entries at a time.
@@ -332,6 +335,12 @@ std::vector<SpliceCopies> vectorCopiesThisProcessorRuns() {
             std::size_t middle) noexcept {                                                     \
     plain(out, piece, head, tail, text, middle);                                               \
   }                                                                                            \
+  static_assert(true)
+#define EDIT_REPLAY_FORWARD_ShiftEntriesFunction(name, plain)                              \
+  void name(std::int32_t* out, const std::int32_t* entries, std::size_t count, std::int32_t from, \
+            std::int32_t shift) noexcept {                                                 \
+    plain(out, entries, count, from, shift);                                               \
+  }                                                                                        \
   static_assert(true)
 #define EDIT_REPLAY_FORWARD_SpliceWithEntriesFunction(name, plain)                               \
   void name(char* out, const char* piece, std::size_t head, std::size_t tail, const char* text, \

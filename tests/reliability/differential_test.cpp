@@ -1,7 +1,8 @@
 // Both structures against plain models, on the same randomized scenarios: after every
 // insertion the text read back is the model's, `verify` holds, every array holds exactly the
-// model's line breaks of its piece, and the structure has exactly the shape that the plain
-// model of its rules builds (pieces and their sides of the gap; leaves, nodes and counts).
+// model's line breaks of its piece, the insertion took the rules that the plain model of the
+// structure (model/) takes, in the same order, and the structure has exactly the shape that the
+// model builds (pieces and their sides of the gap; leaves, nodes and counts).
 // Older versions stay as they were, entry for entry and shape for shape, while their
 // descendants grow, whether or not every earlier version is still held.
 //
@@ -17,6 +18,7 @@
 #include "common/failure.h"
 #include "common/line_breaks_of.h"
 #include "tests/reliability/break_model.h"
+#include "tests/reliability/rule_record.h"
 #include "tests/reliability/scenario.h"
 #include "tests/reliability/structure_adapters.h"
 
@@ -42,19 +44,21 @@ std::vector<std::int32_t> boundariesOf(const std::vector<ModelPiece>& pieces) {
   return boundaries;
 }
 
-// One step of a scenario: the insertion into `s`, and the models with it. Empty when the result
-// matches both; otherwise what went wrong.
+// One step of a scenario, its insertion number `insertion`: the insertion into `s`, and the
+// models with it. Empty when the result matches both; otherwise what went wrong.
 template <class Adapter>
 std::string step(typename Adapter::Structure& s, BreakModel& model,
                  typename Adapter::ShapeModel& shape, const ScenarioStep& ins,
-                 std::vector<ModelPiece>& pieces) {
+                 std::vector<ModelPiece>& pieces, std::int64_t insertion) {
   const Text text = Text::copyOf(ins.text);
   const LineBreaks breaks = lineBreaksOf(text);
   const std::vector<std::int32_t> scanned = breakStartsOf(ins.text);
   if (!std::equal(scanned.begin(), scanned.end(), breaks.entries().begin(), breaks.entries().end()))
     return "lineBreaksOf differs from the model's scan of the inserted text";
+  RuleNames structureTook, modelTook;
   try {
-    s = Adapter::insert(std::move(s), static_cast<std::int32_t>(ins.position), text, breaks);
+    s = Adapter::insertTelling(std::move(s), static_cast<std::int32_t>(ins.position), text, breaks,
+                               structureTook);
   } catch (const Failure& failure) {
     return "insert raised " + failureMessage(failure);
   }
@@ -64,8 +68,11 @@ std::string step(typename Adapter::Structure& s, BreakModel& model,
   pieces = Adapter::pieces(s);
   if (std::string problem = model.compare(pieces); !problem.empty()) return problem;
   const auto position = static_cast<std::int32_t>(ins.position);
-  if (std::string refused = insertIntoShape<Adapter>(shape, position, ins.text); !refused.empty())
+  if (std::string refused = insertIntoShape<Adapter>(shape, position, ins.text, &modelTook);
+      !refused.empty())
     return refused;
+  if (std::string parted = compareRules(structureTook, modelTook, insertion); !parted.empty())
+    return parted;
   return checkShape<Adapter>(s, shape);
 }
 
@@ -83,7 +90,7 @@ std::int64_t runScenario(ScenarioKind kind, std::uint64_t seed, int insertions) 
   for (int i = 0; i < insertions; ++i) {
     const ScenarioStep ins = scenario.next(model, boundaries);
     const std::int32_t length = model.length();
-    if (std::string problem = step<Adapter>(s, model, shape, ins, pieces); !problem.empty()) {
+    if (std::string problem = step<Adapter>(s, model, shape, ins, pieces, i); !problem.empty()) {
       ADD_FAILURE() << "insertion " << i << " " << describe(ins, length) << ": " << problem;
       return i + 1;
     }
@@ -219,7 +226,7 @@ std::vector<std::pair<std::string, std::vector<std::int32_t>>> persistenceScenar
         random.chance(1, 40) ? edges.next(model, boundaries) : typing.next(model, boundaries);
     const std::int32_t length = model.length();
     if (holdEveryVersion) held.push_back(s);
-    if (std::string problem = step<Adapter>(s, model, shape, ins, pieces); !problem.empty()) {
+    if (std::string problem = step<Adapter>(s, model, shape, ins, pieces, i); !problem.empty()) {
       ADD_FAILURE() << "insertion " << i << " " << describe(ins, length) << ": " << problem;
       return {};
     }

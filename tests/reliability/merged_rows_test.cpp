@@ -15,8 +15,9 @@
 #include "rope/line_rope.h"
 #include "tests/reliability/structure_adapters.h"
 #include "tests/rope/rope_test_support.h"
+#include "model/rope_model.h"
+#include "tests/reliability/rule_record.h"
 #include "tests/support/rope_shape_check.h"
-#include "tests/support/rope_shape_model.h"
 
 using namespace rope_test;
 
@@ -101,7 +102,8 @@ const MergedCase Cases[] = {
 
 // Each case by the programs' path (the rope handed over and changed in place) and by the
 // persistent one (another handle keeps the old rope, so every changed node is built anew),
-// against the model's insertion into its copy of the old rope.
+// against the model's insertion into its copy of the old rope: the same rules taken, the same
+// rope made.
 TEST(MergedRows, EachRowOnTheWayUpAfterAJoinAgreesWithTheModel) {
   for (const MergedCase& c : Cases) {
     SCOPED_TRACE(c.row);
@@ -111,9 +113,12 @@ TEST(MergedRows, EachRowOnTheWayUpAfterAJoinAgreesWithTheModel) {
     LineRope rope(c.build());
     const rope_model::NodePtr before = modelOfRope(*rope.root());
     ASSERT_EQ(compareRopeShape(*rope.root(), before), "") << "the model's copy";
-    const rope_model::NodePtr after = RopeAdapter::insertIntoModel(before, c.position, text);
+    RuleNames modelTook, took;
+    const rope_model::NodePtr after =
+        RopeAdapter::insertIntoModel(before, c.position, text, &modelTook);
 
-    rope = insert(std::move(rope), t, lineBreaksOf(t), c.position);
+    rope = RopeAdapter::insertTelling(std::move(rope), c.position, t, lineBreaksOf(t), took);
+    EXPECT_EQ(compareRules(took, modelTook, 0), "") << "in place";
     EXPECT_EQ(compareRopeShape(*rope.root(), after), "") << "in place";
     EXPECT_EQ(texts(rope.root()), c.expected) << "in place";
 

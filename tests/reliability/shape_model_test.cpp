@@ -1,7 +1,7 @@
-// The plain shape models on their own: the built-in trace replayed into each ends with the
-// figures of the real programs' final structures and with their very shape; a comparison names
-// the piece or leaf that differs; a rope thousands of levels deep is compared and freed on a
-// small stack.
+// The plain models on their own: the built-in trace replayed into each takes the rules the
+// structure takes at every insertion and ends with the figures of the real programs' final
+// structures and with their very shape; a comparison names the piece or leaf that differs, and
+// the rules that part; a rope thousands of levels deep is compared and freed on a small stack.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "model/gap_model.h"
+#include "model/model_values.h"
+#include "model/rope_model.h"
 #include "tests/reliability/break_model.h"
+#include "tests/reliability/rule_record.h"
 #include "tests/reliability/structure_adapters.h"
 #include "tests/support/gap_shape_check.h"
-#include "tests/support/gap_shape_model.h"
 #include "tests/support/rope_shape_check.h"
-#include "tests/support/rope_shape_model.h"
 #include "tests/support/stack_of_size.h"
 #include "trace/edit_trace.h"
 #include "trace/replay_loop.h"
@@ -26,11 +28,11 @@ struct ModelCensus {
   std::int64_t characters = 0, entries = 0, height = 0, longest = 0, largestArray = 0;
 };
 
-void countPiece(ModelCensus& c, const std::string& text, const std::vector<std::int32_t>& breaks) {
-  c.characters += static_cast<std::int64_t>(text.size());
-  c.entries += static_cast<std::int64_t>(breaks.size());
-  c.longest = std::max(c.longest, static_cast<std::int64_t>(text.size()));
-  c.largestArray = std::max(c.largestArray, static_cast<std::int64_t>(breaks.size()));
+void countPiece(ModelCensus& c, const plain_model::Text& text, const plain_model::Breaks& breaks) {
+  c.characters += static_cast<std::int64_t>(text->size());
+  c.entries += static_cast<std::int64_t>(breaks->size());
+  c.longest = std::max(c.longest, static_cast<std::int64_t>(text->size()));
+  c.largestArray = std::max(c.largestArray, static_cast<std::int64_t>(breaks->size()));
 }
 
 ModelCensus censusOf(const rope_model::NodePtr& root) {
@@ -60,26 +62,31 @@ ModelCensus censusOf(const rope_model::NodePtr& root) {
   return c;
 }
 
-ModelCensus censusOf(const gap_model::Stack& side) {
+ModelCensus censusOf(const std::vector<gap_model::Piece>& side) {
   ModelCensus c;
-  for (const gap_model::Piece* piece : gap_model::piecesOf(side)) {
+  for (const gap_model::Piece& piece : side) {
     ++c.pieces;
-    countPiece(c, piece->text, piece->breaks);
+    countPiece(c, piece.text, piece.breaks);
   }
   return c;
 }
 
-// The trace replayed into the structure and its model side by side; the shapes compared every
-// 1,000 insertions and at the end (each comparison reads the whole text).
+// The trace replayed into the structure and its model side by side: the rules each insertion
+// took compared every time (the first that part is reported), the shapes every 1,000 insertions
+// and at the end (each comparison reads the whole text).
 template <class Adapter>
 typename Adapter::ShapeModel replayWithModel() {
   typename Adapter::Structure s = Adapter::empty();
   typename Adapter::ShapeModel model = Adapter::emptyModel();
   std::int64_t made = 0;
+  std::string rulesPart;
   replayEditTrace(s, [&](typename Adapter::Structure&& structure, std::int32_t position,
                          const Text& text, const LineBreaks& textBreaks) {
-    model = Adapter::insertIntoModel(model, position, std::string(text.view()));
-    auto next = Adapter::insert(std::move(structure), position, text, textBreaks);
+    RuleNames structureTook, modelTook;
+    model = Adapter::insertIntoModel(model, position, std::string(text.view()), &modelTook);
+    auto next =
+        Adapter::insertTelling(std::move(structure), position, text, textBreaks, structureTook);
+    if (rulesPart.empty()) rulesPart = compareRules(structureTook, modelTook, made);
     if (++made % 1000 == 0) {
       const std::string problem = Adapter::compareShape(next, model);
       EXPECT_EQ(problem, "") << "after insertion " << made - 1;
@@ -87,6 +94,7 @@ typename Adapter::ShapeModel replayWithModel() {
     return next;
   });
   EXPECT_EQ(made, 17786);
+  EXPECT_EQ(rulesPart, "");
   EXPECT_EQ(Adapter::compareShape(s, model), "") << "at the end";
   return model;
 }
@@ -95,7 +103,8 @@ typename Adapter::ShapeModel replayWithModel() {
 
 TEST(ShapeModels, GapModelReplaysTheTraceToTheProgramsFinalBuffer) {
   const gap_model::Buffer model = replayWithModel<GapAdapter>();
-  const ModelCensus before = censusOf(model.left), after = censusOf(model.right);
+  const ModelCensus before = censusOf(gap_model::piecesOf(model.leftTexts, model.leftBreaks));
+  const ModelCensus after = censusOf(gap_model::piecesOf(model.rightTexts, model.rightBreaks));
   EXPECT_EQ(before.pieces, 3);
   EXPECT_EQ(after.pieces, 133);
   EXPECT_EQ(model.cursor, 1852);
@@ -179,12 +188,62 @@ TEST(ShapeModels, ComparisonNamesWhatDiffers) {
   }
 }
 
+// A structure and a model given the same texts, one of them at another position: the first
+// insertion whose rules part is named with the structure's rule, the model's, and what both took
+// before it on that insertion.
+TEST(ShapeModels, RuleComparisonNamesBothRules) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::int32_t, std::string>> real, model;  // the same texts
+    const char* gap;
+    const char* rope;
+  };
+  const std::string a(1100, 'a'), b(1100, 'b');
+  const Case cases[] = {
+      {"a path and a leaf case",
+       {{0, "ab\ncd"}, {5, "e"}},
+       {{0, "ab\ncd"}, {2, "e"}},
+       "structure took gap_join, model left_cut_one at insertion 1",
+       "structure took E1, model M1 at insertion 1"},
+      {"a row of the way up",
+       {{0, a}, {1100, b}},
+       {{0, a}, {0, b}},
+       "structure took gap_new, model left_start_new at insertion 1",
+       "structure took right.split_pair, model left.split_pair at insertion 1 (after S2)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GapBuffer gap = GapAdapter::empty();
+    LineRope rope = RopeAdapter::empty();
+    GapAdapter::ShapeModel gapModel = GapAdapter::emptyModel();
+    RopeAdapter::ShapeModel ropeModel = RopeAdapter::emptyModel();
+    std::string gapPart, ropePart;
+    for (std::size_t i = 0; i < c.real.size(); ++i) {
+      const Text t = Text::copyOf(c.real[i].second);
+      const LineBreaks breaks = lineBreaksOf(t);
+      RuleNames gapTook, gapModelTook, ropeTook, ropeModelTook;
+      gap = GapAdapter::insertTelling(std::move(gap), c.real[i].first, t, breaks, gapTook);
+      rope = RopeAdapter::insertTelling(std::move(rope), c.real[i].first, t, breaks, ropeTook);
+      gapModel = GapAdapter::insertIntoModel(gapModel, c.model[i].first, c.model[i].second,
+                                             &gapModelTook);
+      ropeModel = RopeAdapter::insertIntoModel(ropeModel, c.model[i].first, c.model[i].second,
+                                               &ropeModelTook);
+      const auto at = static_cast<std::int64_t>(i);
+      if (gapPart.empty()) gapPart = compareRules(gapTook, gapModelTook, at);
+      if (ropePart.empty()) ropePart = compareRules(ropeTook, ropeModelTook, at);
+    }
+    EXPECT_EQ(gapPart, c.gap);
+    EXPECT_EQ(ropePart, c.rope);
+  }
+}
+
 // Texts that never join, put again and again at the middle: the rules make the rope about as
 // high as it has leaves. Inserting into the model, comparing the two trees and freeing the model
 // need no stack that grows with them.
 TEST(ShapeModels, RopeThousandsOfLevelsDeepIsBuiltComparedAndFreedOnASmallStack) {
   const std::string chars(700, 'a');
   const Text text = Text::copyOf(chars);
+  const plain_model::Text modelText = plain_model::makeText(chars);
   const LineBreaks breaks = lineBreaksOf(text);
   LineRope rope;
   rope_model::NodePtr model = rope_model::emptyRope();
@@ -193,7 +252,7 @@ TEST(ShapeModels, RopeThousandsOfLevelsDeepIsBuiltComparedAndFreedOnASmallStack)
     std::int32_t length = 0;
     for (int i = 0; i < 4096; ++i) {
       rope = insert(std::move(rope), text, breaks, length / 2);
-      model = rope_model::insert(model, length / 2, chars, {});
+      model = rope_model::insert(model, length / 2, modelText, plain_model::emptyBreaks());
       length += text.length();
     }
     problem = compareRopeShape(*rope.root(), model);
@@ -201,4 +260,22 @@ TEST(ShapeModels, RopeThousandsOfLevelsDeepIsBuiltComparedAndFreedOnASmallStack)
   EXPECT_EQ(censusOf(model).height, 4097);
   onStackOf(SmallStackBytes, [&] { model = nullptr; });
   EXPECT_EQ(problem, "");
+}
+
+// Texts that never join, each put at the gap: the model's list of pieces before the gap grows by
+// one cell each time. Freeing a list a hundred thousand cells long, and reading it, need no
+// stack that grows with it.
+TEST(ShapeModels, GapModelOfAHundredThousandPiecesIsFreedOnASmallStack) {
+  const plain_model::Text text = plain_model::makeText(std::string(33, '\n'));  // 33 breaks
+  const plain_model::Breaks breaks = plain_model::makeBreaks(breakStartsOf(*text));
+  gap_model::Buffer model;
+  constexpr int Pieces = 100000;
+  for (int i = 0; i < Pieces; ++i) model = gap_model::insert(model, model.cursor, text, breaks);
+  std::int64_t pieces = 0;
+  onStackOf(SmallStackBytes, [&] {
+    pieces = model.leftTexts.length();
+    model = gap_model::Buffer{};
+  });
+  EXPECT_EQ(pieces, Pieces);
+  EXPECT_TRUE(model.leftTexts.empty());
 }

@@ -1,9 +1,9 @@
 // One face for both structures, so that the same scenarios run against each: an empty value,
-// an insertion as the programs make it, the text read back, the invariant check, the stored
-// pieces (or leaves) in text order, and the plain model of the structure's shape with the
-// comparison against it. `s = insert(std::move(s), ...)` turns `s` into its successor
-// in place, as the programs do; where an older version still shares the structure, the
-// insertion builds beside it instead.
+// an insertion as the programs make it (with the rules it took written down, or not), the text
+// read back, the invariant check, the stored pieces (or leaves) in text order, and the plain
+// model of the structure (model/) with the comparison of shapes against it.
+// `s = insert(std::move(s), ...)` turns `s` into its successor in place, as the programs do;
+// where an older version still shares the structure, the insertion builds beside it instead.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/failure.h"
 #include "common/line_break_array.h"
 #include "common/text.h"
 #include "gap/gap_buffer.h"
@@ -19,10 +20,12 @@
 #include "rope/line_rope.h"
 #include "rope/rope_verify.h"
 #include "tests/reliability/break_model.h"
+#include "model/gap_model.h"
+#include "model/model_values.h"
+#include "model/rope_model.h"
+#include "tests/reliability/rule_record.h"
 #include "tests/support/gap_shape_check.h"
-#include "tests/support/gap_shape_model.h"
 #include "tests/support/rope_shape_check.h"
-#include "tests/support/rope_shape_model.h"
 
 struct GapAdapter {
   using Structure = GapBuffer;
@@ -32,6 +35,10 @@ struct GapAdapter {
   static Structure insert(Structure&& s, std::int32_t position, const Text& text,
                           const LineBreaks& textBreaks) {
     return ::insert(std::move(s), position, text, textBreaks);
+  }
+  static Structure insertTelling(Structure&& s, std::int32_t position, const Text& text,
+                                 const LineBreaks& textBreaks, RuleNames& rules) {
+    return ::insert(std::move(s), position, text, textBreaks, RecordingGapProbe{&rules});
   }
   static std::string text(const Structure& s) { return gapText(s); }
   static std::string verify(const Structure& s) { return ::verify(s); }
@@ -44,10 +51,15 @@ struct GapAdapter {
 
   using ShapeModel = gap_model::Buffer;
   static ShapeModel emptyModel() { return {}; }
-  // The model takes the text's breaks from the tests' own scan, not from `lineBreaksOf`.
+  // The model takes the text's breaks from the tests' own scan, not from `lineBreaksOf`; with
+  // `rules`, the rules it took are written down there.
   static ShapeModel insertIntoModel(const ShapeModel& m, std::int32_t position,
-                                    const std::string& text) {
-    return gap_model::insert(m, position, text, breakStartsOf(text));
+                                    const std::string& text, RuleNames* rules = nullptr) {
+    const plain_model::Text t = plain_model::makeText(text);
+    const plain_model::Breaks breaks = plain_model::makeBreaks(breakStartsOf(text));
+    if (rules != nullptr)
+      return gap_model::insert(m, position, t, breaks, RecordingGapProbe{rules});
+    return gap_model::insert(m, position, t, breaks);
   }
   static std::string compareShape(const Structure& s, const ShapeModel& m) {
     return compareGapShape(s, m);
@@ -63,6 +75,10 @@ struct RopeAdapter {
                           const LineBreaks& textBreaks) {
     return ::insert(std::move(s), text, textBreaks, position);
   }
+  static Structure insertTelling(Structure&& s, std::int32_t position, const Text& text,
+                                 const LineBreaks& textBreaks, RuleNames& rules) {
+    return ::insert(std::move(s), text, textBreaks, position, RecordingRopeProbe{&rules});
+  }
   static std::string text(const Structure& s) { return ropeText(s); }
   static std::string verify(const Structure& s) { return ::verify(s); }
   static std::vector<ModelPiece> pieces(const Structure& s) {
@@ -75,8 +91,12 @@ struct RopeAdapter {
   using ShapeModel = rope_model::NodePtr;
   static ShapeModel emptyModel() { return rope_model::emptyRope(); }
   static ShapeModel insertIntoModel(const ShapeModel& m, std::int32_t position,
-                                    const std::string& text) {
-    return rope_model::insert(m, position, text, breakStartsOf(text));
+                                    const std::string& text, RuleNames* rules = nullptr) {
+    const plain_model::Text t = plain_model::makeText(text);
+    const plain_model::Breaks breaks = plain_model::makeBreaks(breakStartsOf(text));
+    if (rules != nullptr)
+      return rope_model::insert(m, position, t, breaks, RecordingRopeProbe{rules});
+    return rope_model::insert(m, position, t, breaks);
   }
   static std::string compareShape(const Structure& s, const ShapeModel& m) {
     return compareRopeShape(*s.root(), m);
@@ -105,12 +125,16 @@ std::string checkShape(const typename Adapter::Structure& s,
 }
 
 // The shape model after the insertion, or the reason it refused it (a fault of the model's
-// own: it is only given insertions that the structure accepted).
+// own: it is only given insertions that the structure accepted); with `rules`, the rules it took.
 template <class Adapter>
 std::string insertIntoShape(typename Adapter::ShapeModel& shape, std::int32_t position,
-                            const std::string& text) {
+                            const std::string& text, RuleNames* rules = nullptr) {
   try {
-    shape = Adapter::insertIntoModel(shape, position, text);
+    shape = Adapter::insertIntoModel(shape, position, text, rules);
+  } catch (const Failure& failure) {
+    char message[128];
+    return "the shape model refused the insertion: " +
+           std::string(message, failure.formatMessage(message, sizeof message));
   } catch (const std::exception& failure) {
     return std::string("the shape model refused the insertion: ") + failure.what();
   }

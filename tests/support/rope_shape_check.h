@@ -1,7 +1,7 @@
-// Compares a line rope with the plain model of its shape: the two trees walked in step, node
-// for node, so that every leaf is checked with its depth and the nodes above it (their kinds,
-// the side taken at each, and each `BinaryNode`'s cached counts), and every leaf's text and
-// array. The walk keeps its own stack: ropes can be thousands of levels high. A hand-built rope
+// Compares a line rope with its plain model (model/rope_model.h): the two trees walked in step,
+// node for node, so that every leaf is checked with its depth and the nodes above it (their
+// kinds, the side taken at each, and each `BinaryNode`'s cached counts), and every leaf's text
+// and array. The walk keeps its own stack: ropes can be thousands of levels high. A hand-built rope
 // is copied into the model by `modelOfRope`.
 #pragma once
 
@@ -12,8 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include "common/failure.h"
 #include "rope/rope_node.h"
-#include "tests/support/rope_shape_model.h"
+#include "model/model_values.h"
+#include "model/rope_model.h"
 #include "tests/support/shape_report.h"
 
 namespace rope_shape_detail {
@@ -103,13 +105,13 @@ inline std::string compareRopeShape(const RopeNode& root, const rope_model::Node
       case NodeKind::Leaf: {
         const Leaf& leaf = asLeaf(*v.real);
         const std::string_view text = leaf.text.view();
-        if (text != m.text)
+        if (text != *m.text)
           return where("leaf") + ": " + shownText(text) + " where the model has " +
-                 shownText(m.text) + firstDifference(text, m.text);
+                 shownText(*m.text) + firstDifference(text, *m.text);
         const auto entries = leaf.lineBreaks.entries();
-        if (!std::equal(entries.begin(), entries.end(), m.breaks.begin(), m.breaks.end()))
+        if (!std::equal(entries.begin(), entries.end(), m.breaks->begin(), m.breaks->end()))
           return where("leaf") + ": array " + shownArray(entries) + " where the model has " +
-                 shownArray(m.breaks);
+                 shownArray(*m.breaks);
         ++leaves;
         break;
       }
@@ -133,7 +135,7 @@ inline std::string compareRopeShape(const RopeNode& root, const rope_model::Node
 
 // The model of an existing rope, node for node, each `BinaryNode` with the counts it caches: for
 // hand-built ropes that no run of insertions from the empty rope reaches. The walk keeps its own
-// stack; a temporary node, which never belongs in a rope, raises `rope_model::AuxConstructor`.
+// stack; a temporary node, which never belongs in a rope, raises `AuxConstructor`.
 inline rope_model::NodePtr modelOfRope(const RopeNode& root) {
   struct Pending {
     const RopeNode* node;
@@ -153,8 +155,9 @@ inline rope_model::NodePtr modelOfRope(const RopeNode& root) {
       case NodeKind::Leaf: {
         const Leaf& leaf = asLeaf(*p.node);
         const auto entries = leaf.lineBreaks.entries();
-        built.push_back(rope_model::leaf(std::string(leaf.text.view()),
-                                         rope_model::Breaks(entries.begin(), entries.end())));
+        built.push_back(rope_model::leaf(
+            plain_model::makeText(std::string(leaf.text.view())),
+            plain_model::makeBreaks(std::vector<std::int32_t>(entries.begin(), entries.end()))));
         break;
       }
       case NodeKind::Binary: {
@@ -179,7 +182,7 @@ inline rope_model::NodePtr modelOfRope(const RopeNode& root) {
         }
         built.push_back(rope_model::unary(takeBuilt()));
         break;
-      default: throw rope_model::AuxConstructor();
+      default: raiseAuxConstructor();
     }
   }
   return takeBuilt();
