@@ -9,6 +9,9 @@ import sys
 import tempfile
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+import golden_figures  # noqa: E402  (in tests/tools/)
+
 GENERATOR, DATA_FILE = sys.argv.pop(1), sys.argv.pop(1)
 
 
@@ -34,13 +37,13 @@ class GeneratorRefusals(unittest.TestCase):
     def gz_json(self, name, doc):
         return self.write(name, gzip.compress(json.dumps(doc).encode()))
 
-    def assert_refused(self, path, expected_line):
+    def assert_refused(self, path, expected_line, told=None):
         result = run(path, self.out)
         self.assertEqual(result.returncode, 1)
         self.assertEqual(result.stdout, "")
         self.assertEqual(result.stderr.count("\n"), 1, result.stderr)
         self.assertTrue(result.stderr.startswith("edit trace: "), result.stderr)
-        self.assertIn(expected_line, result.stderr)
+        self.assertIn(expected_line, result.stderr, told)
         self.assertFalse(os.path.exists(self.out))
 
     def history_changed(self, index, change):
@@ -60,9 +63,10 @@ class GeneratorRefusals(unittest.TestCase):
         return bytes(data)
 
     def test_refusals(self):
+        final_sha256, told = golden_figures.figure("builtin", "stats", "text_sha256")
         small = {"startContent": "", "endContent": "ab",
                  "txns": [{"patches": [[0, 0, "a"], [1, 0, "b"]]}]}
-        cases = [
+        cases = [  # (path, the line expected[, where its figure is pinned])
             (os.path.join(self.dir.name, "missing.json.gz"), "cannot find"),
             (self.write("plain.txt", b"not gzip at all"), "cannot read"),
             (self.write("truncated.json.gz", gzip.compress(b'{"txns": []}' * 50)[:30]),
@@ -89,12 +93,11 @@ class GeneratorRefusals(unittest.TestCase):
             # generator checks stays as it was, but not the final text.
             (self.gz_json("changed.json.gz", self.history_changed(
                 17372, lambda text: text.replace("a", "b", 1))),
-             "expected c674729af545ff20a1bea35cf9b6682cfef018d6707b75a72729cb510594bb36 final "
-             "text SHA-256"),
+             f"expected {final_sha256} final text SHA-256", told),
         ]
-        for path, expected in cases:
+        for path, expected, *told in cases:
             with self.subTest(path=os.path.basename(path)):
-                self.assert_refused(path, expected)
+                self.assert_refused(path, expected, *told)
 
 
 
