@@ -2,10 +2,14 @@
 // and destinations in the first-level cache and nothing else in the loop:
 // - `BM_CopyFloor/N`: one `memcpy` of N bytes, the least that writing N characters costs by any
 //   way of copying;
-// - `BM_SpliceCopies/N`: the structures' own copies of an insertion that writes N characters (a
-//   piece or a leaf of N - 1 cut in the middle, one character put in), by `spliceChars`, which
-//   the gap buffer's cut and the rope's M1 both run.
-// The README sets these beside the time a structure has left for the copies its rules prescribe.
+// - `BM_MoveInPlace/N`: the structures' own copies of an insertion edited in place, as a piece
+//   or a leaf that the structure alone holds takes it (`spliceInPlace`): the N - 1 characters
+//   after the cut moved up by one and the character written;
+// - `BM_SpliceCopies/N`: the structures' own copies of an insertion that writes N characters
+//   into a new text (a piece or a leaf of N - 1 cut in the middle, one character put in), by
+//   `spliceChars`, which the gap buffer's cut and the rope's M1 run where the text is shared.
+// bench/README.md sets these beside the time a structure has left for the copies its rules
+// prescribe.
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
@@ -49,6 +53,14 @@ void BM_CopyFloor(benchmark::State& state) {
   runCopies(state, [n] { std::memcpy(destination, source, n); });
 }
 
+void BM_MoveInPlace(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  runCopies(state, [n] {
+    std::memmove(destination + 1, destination, n - 1);
+    destination[0] = Inserted[0];
+  });
+}
+
 void BM_SpliceCopies(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
   const std::size_t head = (n - 1) / 2, tail = n - 1 - head;
@@ -57,10 +69,12 @@ void BM_SpliceCopies(benchmark::State& state) {
 
 }  // namespace
 
-// The characters that one insertion copies on average, on the traces whose speed goals the
-// README weighs: the gap buffer's one-piece cut on clownschool_flat and builtin (its table of
-// characters copied), and the rope's M1 on builtin (the leaf it writes).
-BENCHMARK(BM_CopyFloor)->Arg(556)->Arg(605)->Arg(665);
-BENCHMARK(BM_SpliceCopies)->Arg(556)->Arg(605)->Arg(665);
+// The characters that one insertion copies or moves on average (bench/README.md, its table of
+// characters copied): the gap buffer on builtin and clownschool_flat (269 and 119), the rope on
+// builtin and clownschool_flat (339 and 385); and the whole pieces and leaves that a shared
+// piece or leaf is copied into, a few hundred characters (556, 605).
+BENCHMARK(BM_CopyFloor)->Arg(119)->Arg(269)->Arg(339)->Arg(385)->Arg(556)->Arg(605);
+BENCHMARK(BM_MoveInPlace)->Arg(119)->Arg(269)->Arg(339)->Arg(385);
+BENCHMARK(BM_SpliceCopies)->Arg(556)->Arg(605);
 
 BENCHMARK_MAIN();
