@@ -44,7 +44,7 @@ template <GapSide Side, class Probe>
 // buffer keeps is handed over from the old one instead of being counted up and down again.
 // Shared storage (a cell that another buffer also holds) stays as it is. `text` and
 // `textBreaks` must be held by someone besides `buffer`.
-template <class Probe = NoGapProbe>
+template <GapProbe Probe = NoGapProbe>
 void insertInPlace(GapBuffer& buffer, std::int32_t position, const Text& text,
                    const LineBreaks& textBreaks, Probe probe = {}) {
   using namespace gap_detail;
@@ -61,7 +61,7 @@ void insertInPlace(GapBuffer& buffer, std::int32_t position, const Text& text,
 // appends it. The argument buffer stays unchanged: the result starts as a second owner of all
 // of it, so that making it in place frees nothing and shares every untouched cell, text and
 // array.
-template <class Probe = NoGapProbe>
+template <GapProbe Probe = NoGapProbe>
 [[nodiscard]] GapBuffer insert(const GapBuffer& buffer, std::int32_t position, const Text& text,
                                const LineBreaks& textBreaks, Probe probe = {}) {
   GapBuffer result = buffer;
@@ -71,7 +71,7 @@ template <class Probe = NoGapProbe>
 
 // `insert` of a buffer handed over (`buffer = insert(std::move(buffer), ...)`, as the programs
 // do): the buffer itself is turned into its successor, in place, and moved out as the result.
-template <class Probe = NoGapProbe>
+template <GapProbe Probe = NoGapProbe>
 [[nodiscard]] GapBuffer insert(GapBuffer&& buffer, std::int32_t position, const Text& text,
                                const LineBreaks& textBreaks, Probe probe = {}) {
   insertInPlace(buffer, position, text, textBreaks, probe);

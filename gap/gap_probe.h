@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <iterator>
 
+#include "common/insertion_probe.h"
 #include "gap/break_recipe.h"
 
 enum class GapPath : std::uint8_t {
@@ -69,6 +70,16 @@ struct GapCounters {
     return total;
   }
 };
+
+// A probe of the gap buffer: told each path taken (a piece passing the gap, the insertion's own
+// path) and each line-break array assembled, with its recipe and count.
+template <class Probe>
+concept GapProbe = InsertionProbe<Probe> &&
+                   requires(const Probe probe, GapPath path, BreakRecipeKind kind,
+                            std::int32_t count) {
+                     probe.path(path);
+                     probe.assembly(kind, count);
+                   };
 
 // Probes are small values, passed by value to every step of an insertion.
 struct NoGapProbe {

@@ -61,7 +61,7 @@ struct GapInsertion {
                                          const Text& text, const Breaks& textBreaks);
 
 // The same, with each event handed to `probe` in order, as the buffer's own insertion does.
-template <class Probe = NoGapProbe>
+template <GapProbe Probe = NoGapProbe>
 [[nodiscard]] Buffer insert(const Buffer& buffer, std::int32_t position, const Text& text,
                             const Breaks& textBreaks, Probe probe = {}) {
   GapInsertion done = insertTelling(buffer, position, text, textBreaks);

@@ -45,20 +45,6 @@ struct Options {
   bool help = false;
 };
 
-struct UsageError {
-  std::string what;
-};
-
-std::int64_t parseCount(const char* option, const char* text) {
-  char* end = nullptr;
-  errno = 0;
-  const long long value = std::strtoll(text, &end, 10);
-  if (errno != 0 || end == text || *end != '\0' || value < 1)
-    throw UsageError{std::string(option) + " wants a whole number of at least 1, not " +
-                     quotedForTerminal(text)};
-  return value;
-}
-
 Options parseOptions(int argc, char** argv) {
   Options options;
   auto valueOf = [&](int& i, const char* name, const char* wants) -> const char* {

@@ -89,7 +89,7 @@ struct RopeInsertion {
 
 // The same, with the case and the rows handed to `probe` in order, as the rope's own insertion
 // does.
-template <class Probe = NoRopeProbe>
+template <RopeProbe Probe = NoRopeProbe>
 [[nodiscard]] NodePtr insert(const NodePtr& root, std::int32_t position, const Text& text,
                              const Breaks& textBreaks, Probe probe = {}) {
   RopeInsertion done = insertTelling(root, position, text, textBreaks);

@@ -197,7 +197,7 @@ template <class Probe>
 // rope as it was: the counts the descent wrote are taken back, each level the way up took puts
 // back the child it replaced, and the leaf its old text and array.
 // `text` and `textBreaks` must be held by someone besides `rope`.
-template <class Probe = NoRopeProbe>
+template <RopeProbe Probe = NoRopeProbe>
 void insertInPlace(LineRope& rope, const Text& text, const LineBreaks& textBreaks,
                    std::int32_t position, Probe probe = {}) {
   using namespace rope_detail;
@@ -236,7 +236,7 @@ void insertInPlace(LineRope& rope, const Text& text, const LineBreaks& textBreak
 // The rope with `text` (non-empty, with its array `textBreaks`) inserted before `position`.
 // `rope` is left as it was: the copy made here shares all of it, so the insertion builds every
 // node it changes anew.
-template <class Probe = NoRopeProbe>
+template <RopeProbe Probe = NoRopeProbe>
 [[nodiscard]] LineRope insert(const LineRope& rope, const Text& text, const LineBreaks& textBreaks,
                               std::int32_t position, Probe probe = {}) {
   LineRope result = rope;
@@ -246,7 +246,7 @@ template <class Probe = NoRopeProbe>
 
 // `insert` of a rope handed over (`rope = insert(std::move(rope), ...)`, as the programs do):
 // the rope itself is turned into its successor and moved out as the result.
-template <class Probe = NoRopeProbe>
+template <RopeProbe Probe = NoRopeProbe>
 [[nodiscard]] LineRope insert(LineRope&& rope, const Text& text, const LineBreaks& textBreaks,
                               std::int32_t position, Probe probe = {}) {
   insertInPlace(rope, text, textBreaks, position, probe);

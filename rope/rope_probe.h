@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <iterator>
 
+#include "common/insertion_probe.h"
+
 // The case of the leaf-level insertion, in the order the cases are tested.
 enum class LeafCase : std::uint8_t { S1, S2, E1, E2, M1, M2, M3, M4 };
 inline constexpr std::size_t LeafCaseCount = 8;
@@ -95,6 +97,14 @@ inline constexpr std::size_t RebuildRowCount = 31;
   static_assert(std::size(Names) == RebuildRowCount);
   return Names[static_cast<std::size_t>(row)];
 }
+
+// A probe of the line rope: told the leaf's case, then each row taken, from the leaf's parent up
+// to the root, then the root's.
+template <class Probe>
+concept RopeProbe = InsertionProbe<Probe> && requires(const Probe probe, LeafCase c, RebuildRow row) {
+  probe.leafCase(c);
+  probe.row(row);
+};
 
 // The hooks: the leaf's case, then each row taken, from the leaf's parent up to the root.
 struct NoRopeProbe {

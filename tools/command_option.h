@@ -1,7 +1,29 @@
 // An option that takes a value, read off a command line, for the tools and the benchmark.
 #pragma once
 
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <string_view>
+
+#include "tools/escaped_text.h"
+
+// A usage error: what was wrong, in one line.
+struct UsageError {
+  std::string what;
+};
+
+// The value of `option`, a whole number of at least 1; a `UsageError` otherwise.
+[[nodiscard]] inline std::int64_t parseCount(const char* option, const char* text) {
+  char* end = nullptr;
+  errno = 0;
+  const long long value = std::strtoll(text, &end, 10);
+  if (errno != 0 || end == text || *end != '\0' || value < 1)
+    throw UsageError{std::string(option) + " wants a whole number of at least 1, not " +
+                     quotedForTerminal(text)};
+  return value;
+}
 
 enum class OptionTaken { No, Yes, Missing };
 

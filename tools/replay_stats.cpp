@@ -58,21 +58,6 @@ struct Options {
   bool help = false;
 };
 
-// A usage error: what was wrong, in one line.
-struct UsageError {
-  std::string what;
-};
-
-std::int64_t parseCount(const char* option, const char* text) {
-  char* end = nullptr;
-  errno = 0;
-  const long long value = std::strtoll(text, &end, 10);
-  if (errno != 0 || end == text || *end != '\0' || value < 1)
-    throw UsageError{std::string(option) + " wants a whole number of at least 1, not " +
-                     quotedForTerminal(text)};
-  return value;
-}
-
 Options parseOptions(int argc, char** argv) {
   Options options;
   // The value of the option at argv[i], given as `--name VALUE` or `--name=VALUE`; null when
