@@ -22,6 +22,13 @@ using ShiftEntriesFunction = void(std::int32_t* out, const std::int32_t* entries
                                   std::size_t count, std::int32_t from,
                                   std::int32_t shift) noexcept;
 
+// A text put inside the characters at `chars` in place: chars[head + middle, head + middle +
+// tail) = the old chars[head, head + tail), then chars[head, head + middle) = text[0, middle);
+// and the array's entries from the cut on moved by `middle`, in place.
+using SpliceInPlaceFunction = void(char* chars, std::size_t head, std::size_t tail,
+                                   const char* text, std::size_t middle, std::int32_t* entries,
+                                   std::size_t count) noexcept;
+
 // Both functions of one way, named for the instructions they make the copies with.
 struct SpliceCopies {
   const char* name;

@@ -1,5 +1,7 @@
 #include "common/splice_in_place.h"
 
+#include <cstring>
+
 #include "common/wide_copy.h"
 
 namespace {
@@ -8,6 +10,16 @@ namespace {
 void shiftEntriesByFours(std::int32_t* out, const std::int32_t* entries, std::size_t count,
                          std::int32_t from, std::int32_t shift) noexcept {
   writeShiftedFrom(out, entries, static_cast<std::int64_t>(count), from, shift);
+}
+
+// The characters by `memmove`, where the processor has no AVX2.
+void spliceInPlaceByMemmove(char* chars, std::size_t head, std::size_t tail, const char* text,
+                            std::size_t middle, std::int32_t* entries,
+                            std::size_t count) noexcept {
+  std::memmove(chars + head + middle, chars + head, tail);
+  copyInsertedByMemcpy(chars + head, text, middle);
+  shiftEntriesByFours(entries, entries, count, static_cast<std::int32_t>(head),
+                      static_cast<std::int32_t>(middle));
 }
 
 }  // namespace
@@ -20,6 +32,17 @@ namespace {
                                               std::size_t count, std::int32_t from,
                                               std::int32_t shift) noexcept {
   wide_copy::writeShiftedFromWide(out, entries, count, from, shift);
+}
+
+// One call for the characters and the entries, in vectors: no call to `memmove`, and the move
+// of a short part after the cut in one or two vector moves.
+[[gnu::target("avx2")]] void spliceInPlaceWide(char* chars, std::size_t head, std::size_t tail,
+                                               const char* text, std::size_t middle,
+                                               std::int32_t* entries, std::size_t count) noexcept {
+  wide_copy::moveUpWide(chars + head + middle, chars + head, tail);
+  wide_copy::copyInsertedWide(chars + head, text, middle);
+  wide_copy::writeShiftedFromWide(entries, entries, count, static_cast<std::int32_t>(head),
+                                  static_cast<std::int32_t>(middle));
 }
 
 [[gnu::target(EDIT_REPLAY_TARGET_512)]] void shiftEntriesWide512(std::int32_t* out,
@@ -36,14 +59,18 @@ namespace {
 
 EDIT_REPLAY_CHOOSE_AT_LOAD(ShiftEntriesFunction, shiftEntriesFromCut, shiftEntriesWide512,
                            shiftEntriesWide, shiftEntriesByFours);
+// The 256-bit characters' move serves where the processor has AVX-512 too: a part after the cut
+// is a few hundred bytes, which the 512-bit moves would not take in fewer steps worth the code.
+EDIT_REPLAY_CHOOSE_AT_LOAD(SpliceInPlaceFunction, spliceCharsInPlace, spliceInPlaceWide,
+                           spliceInPlaceWide, spliceInPlaceByMemmove);
 
-std::vector<splice_in_place_detail::ShiftEntriesWay>
-splice_in_place_detail::shiftEntriesWaysThisProcessorRuns() {
-  std::vector<ShiftEntriesWay> ways;
+std::vector<splice_in_place_detail::InPlaceWay>
+splice_in_place_detail::inPlaceWaysThisProcessorRuns() {
+  std::vector<InPlaceWay> ways;
 #if defined(EDIT_REPLAY_WIDE_COPY)
-  if (cpuHasAvx512()) ways.push_back({"AVX-512", shiftEntriesWide512});
-  if (cpuHasAvx2()) ways.push_back({"AVX2", shiftEntriesWide});
+  if (cpuHasAvx512()) ways.push_back({"AVX-512", shiftEntriesWide512, spliceInPlaceWide});
+  if (cpuHasAvx2()) ways.push_back({"AVX2", shiftEntriesWide, spliceInPlaceWide});
 #endif
-  ways.push_back({"four at a time", shiftEntriesByFours});
+  ways.push_back({"memmove, four entries at a time", shiftEntriesByFours, spliceInPlaceByMemmove});
   return ways;
 }

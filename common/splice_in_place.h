@@ -7,6 +7,7 @@
 // `unspliceInPlace` takes it back, for an insertion that fails after the edit.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -24,14 +25,21 @@
 void shiftEntriesFromCut(std::int32_t* out, const std::int32_t* entries, std::size_t count,
                          std::int32_t from, std::int32_t shift) noexcept;
 
+// The characters after the cut moved up, the text written, and the array's entries from the cut
+// on moved (`SpliceInPlaceFunction`), by one call: in vectors where the processor has AVX2,
+// chosen when the program is loaded, by `memmove` elsewhere.
+void spliceCharsInPlace(char* chars, std::size_t head, std::size_t tail, const char* text,
+                        std::size_t middle, std::int32_t* entries, std::size_t count) noexcept;
+
 namespace splice_in_place_detail {
-// Every way of moving the entries that this processor runs, the widest first (the one the
-// program runs): for the tests, which run every way.
-struct ShiftEntriesWay {
+// Every way of moving the entries, and of splicing in place, that this processor runs, the
+// widest first (the one the program runs): for the tests, which run every way.
+struct InPlaceWay {
   const char* name;
   ShiftEntriesFunction* shift;
+  SpliceInPlaceFunction* splice;
 };
-std::vector<ShiftEntriesWay> shiftEntriesWaysThisProcessorRuns();
+std::vector<InPlaceWay> inPlaceWaysThisProcessorRuns();
 }  // namespace splice_in_place_detail
 
 // What a splice in place put where: enough to take it back.
@@ -54,26 +62,31 @@ struct SpliceInPlace {
                                    const LineBreaks& textBreaks) noexcept {
   const std::int32_t m = text.length();
   const std::int32_t h = textBreaks.count();
-  char* const c = chars.chars();
-  std::memmove(c + p + m, c + p, static_cast<std::size_t>(n - p));
-  std::memcpy(c + p, text.data(), static_cast<std::size_t>(m));
+  const auto head = static_cast<std::size_t>(p);
+  const auto tail = static_cast<std::size_t>(n - p);
   chars.setLength(n + m);
-  if (!lineBreaks) return {p, n, m, 0, k, h};
-  std::int32_t* const e = lineBreaks.entries();
   if (h == 0) {
-    // Nearly every typed character: the entries from the cut on move, and none goes between.
-    // Each entry is compared with the cut rather than the cut searched for, so no step waits on
-    // another.
-    shiftEntriesFromCut(e, e, static_cast<std::size_t>(k), p, m);
+    // Nearly every typed character: no entry goes between the parts of the array, whose entries
+    // from the cut on move with the characters, by the same call. Each entry is compared with
+    // the cut rather than the cut searched for, so no step waits on another.
+    spliceCharsInPlace(chars.chars(), head, tail, text.data(), static_cast<std::size_t>(m),
+                       lineBreaks ? lineBreaks.entries() : nullptr,
+                       lineBreaks ? static_cast<std::size_t>(k) : 0);
     return {p, n, m, 0, k, h};
   }
+  spliceCharsInPlace(chars.chars(), head, tail, text.data(), static_cast<std::size_t>(m), nullptr,
+                     0);
+  // With entries to put in, the array is open (the caller's requirement), whatever k is; the
+  // test tells the compiler so.
+  assert(lineBreaks);
+  if (!lineBreaks) [[unlikely]]
+    return {p, n, m, 0, k, 0};
+  std::int32_t* const e = lineBreaks.entries();
   const std::int32_t b = breaksBeforeCut(e, k, p);
-  {
-    for (std::int32_t j = k; j-- > b;) e[j + h] = e[j] + m;
-    const std::int32_t* const inserted = textBreaks.data();
-    for (std::int32_t j = 0; j < h; ++j) e[b + j] = inserted[j] + p;
-    lineBreaks.setCount(k + h);
-  }
+  for (std::int32_t j = k; j-- > b;) e[j + h] = e[j] + m;
+  const std::int32_t* const inserted = textBreaks.data();
+  for (std::int32_t j = 0; j < h; ++j) e[b + j] = inserted[j] + p;
+  lineBreaks.setCount(k + h);
   return {p, n, m, b, k, h};
 }
 

@@ -167,6 +167,26 @@ template <class Word>
   if (n == 1) *to = *from;
 }
 
+// [from, from + n) moved up to [to, to + n), to > from, the ranges overlapping: up to 128 bytes
+// by `copyWide`, which reads them all before it writes any; longer, in 128-byte steps from the
+// top down, the lowest 128 bytes read first and written last, so that no step reads a byte a
+// step before it has written.
+[[gnu::target("avx2"), gnu::always_inline]] inline void moveUpWide(char* to, const char* from,
+                                                                    std::size_t n) noexcept {
+  if (n <= 128) {
+    copyWide(to, from, n);
+    return;
+  }
+  const __m256i a = loadVector(from), b = loadVector(from + 32), c = loadVector(from + 64),
+                d = loadVector(from + 96);
+  for (std::ptrdiff_t i = static_cast<std::ptrdiff_t>(n - 128); i > 0; i -= 128)
+    moveFourVectors(to + i, from + i);
+  storeVector(to, a);
+  storeVector(to + 32, b);
+  storeVector(to + 64, c);
+  storeVector(to + 96, d);
+}
+
 // `copyInsertedByMemcpy` with `copyWide`.
 [[gnu::target("avx2"), gnu::always_inline]] inline void copyInsertedWide(char* to,
                                                                           const char* from,
@@ -335,6 +355,12 @@ std::vector<SpliceCopies> vectorCopiesThisProcessorRuns() {
             std::size_t middle) noexcept {                                                     \
     plain(out, piece, head, tail, text, middle);                                               \
   }                                                                                            \
+  static_assert(true)
+#define EDIT_REPLAY_FORWARD_SpliceInPlaceFunction(name, plain)                                   \
+  void name(char* chars, std::size_t head, std::size_t tail, const char* text, std::size_t middle, \
+            std::int32_t* entries, std::size_t count) noexcept {                                 \
+    plain(chars, head, tail, text, middle, entries, count);                                      \
+  }                                                                                              \
   static_assert(true)
 #define EDIT_REPLAY_FORWARD_ShiftEntriesFunction(name, plain)                              \
   void name(std::int32_t* out, const std::int32_t* entries, std::size_t count, std::int32_t from, \

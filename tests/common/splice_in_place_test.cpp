@@ -20,7 +20,7 @@ std::vector<std::int32_t> entriesOf(const LineBreaks& breaks) {
 // Every count around the steps of four, eight and sixteen, every cut among the entries: in place,
 // each entry moves once, as the copy into another array moves it.
 TEST(SpliceInPlace, EntriesFromTheCutOnMoveOnceEveryWay) {
-  for (const auto& way : splice_in_place_detail::shiftEntriesWaysThisProcessorRuns()) {
+  for (const auto& way : splice_in_place_detail::inPlaceWaysThisProcessorRuns()) {
     SCOPED_TRACE(way.name);
     for (std::int32_t count = 0; count <= 40; ++count) {
       std::vector<std::int32_t> entries(static_cast<std::size_t>(count));
@@ -36,6 +36,35 @@ TEST(SpliceInPlace, EntriesFromTheCutOnMoveOnceEveryWay) {
         ASSERT_EQ(moved, expected) << "count " << count << ", cut " << cut;
       }
     }
+  }
+}
+
+// The characters after the cut move up by the text, the text is written, and nothing outside
+// the result is touched, for every length around the steps of the moves (up to 128 bytes at once,
+// then 128 at a time from the top down), every way.
+TEST(SpliceInPlace, CharactersAfterTheCutMoveUpEveryWay) {
+  std::vector<std::size_t> lengths;
+  for (std::size_t n = 0; n <= 70; ++n) lengths.push_back(n);
+  for (std::size_t n : {95, 96, 97, 127, 128, 129, 130, 255, 256, 257, 383, 384, 385, 1000})
+    lengths.push_back(n);
+  std::string piece;
+  for (int i = 0; i < 1100; ++i) piece += static_cast<char>('A' + i % 23);
+  const std::string text = "abcdefghijklmnopqrstuvwxyz0123456789";
+  constexpr std::size_t Guard = 40;
+  for (const auto& way : splice_in_place_detail::inPlaceWaysThisProcessorRuns()) {
+    SCOPED_TRACE(way.name);
+    for (std::size_t head : {0, 1, 5, 64, 129})
+      for (std::size_t middle : {1, 2, 3, 7, 16, 33})
+        for (std::size_t tail : lengths) {
+          std::string buffer(Guard + head + tail + middle + Guard, '#');
+          buffer.replace(Guard, head + tail, piece, 0, head + tail);
+          way.splice(buffer.data() + Guard, head, tail, text.data(), middle, nullptr, 0);
+          const std::string expected = std::string(Guard, '#') + piece.substr(0, head) +
+                                       text.substr(0, middle) + piece.substr(head, tail) +
+                                       std::string(Guard, '#');
+          ASSERT_EQ(buffer, expected) << "head " << head << ", middle " << middle << ", tail "
+                                      << tail;
+        }
   }
 }
 
