@@ -3,8 +3,8 @@
 // - `BM_CopyFloor/N`: one `memcpy` of N bytes, the least that writing N characters costs by any
 //   way of copying;
 // - `BM_MoveInPlace/N`: the structures' own copies of an insertion edited in place, as a piece
-//   or a leaf that the structure alone holds takes it (`spliceInPlace`): the N - 1 characters
-//   after the cut moved up by one and the character written;
+//   or a leaf that the structure alone holds takes it (`spliceCharsInPlace`, as the program
+//   runs it): the N - 1 characters after the cut moved up by one and the character written;
 // - `BM_SpliceCopies/N`: the structures' own copies of an insertion that writes N characters
 //   into a new text (a piece or a leaf of N - 1 cut in the middle, one character put in), by
 //   `spliceChars`, which the gap buffer's cut and the rope's M1 run where the text is shared.
@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "common/splice_chars.h"
+#include "common/splice_in_place.h"
 
 namespace {
 
@@ -55,10 +56,7 @@ void BM_CopyFloor(benchmark::State& state) {
 
 void BM_MoveInPlace(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
-  runCopies(state, [n] {
-    std::memmove(destination + 1, destination, n - 1);
-    destination[0] = Inserted[0];
-  });
+  runCopies(state, [n] { spliceCharsInPlace(destination, 0, n - 1, Inserted, 1, nullptr, 0); });
 }
 
 void BM_SpliceCopies(benchmark::State& state) {
