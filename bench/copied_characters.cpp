@@ -9,7 +9,7 @@
 // in place; the same for the rope's M1 (the part after the cut, or the whole leaf); and the
 // characters `std::string` moves (those after the position). Each insertion is looked at before
 // it is made, by the structures' own tests (`openOnePieceInPlace`, the rope's descent and
-// `editInPlace`), then made by the structures' own `insert`.
+// `openLeafInPlace`), then made by the structures' own `insert`.
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -62,13 +62,9 @@ void lookAtM1(const LineRope& rope, std::int32_t position, const Text& text,
   const std::int32_t p = landing.position;
   if (!(p > 0 && p < n && fitsInLeaf(n, text.length(), k, textBreaks.count()))) return;
   ++share.taken;
-  // The second handle holds the root only: below it, the counts are the handed-over rope's.
-  const bool inPlace = leaf.text.rep()->owners == 1 &&
-                       sequenceBlockHolds<TextRep, char>(textStorageChars(n),
-                                                         textStorageChars(n + text.length())) &&
-                       (k + textBreaks.count() == 0 ||
-                        (leaf.lineBreaks.rep()->owners == 1 &&
-                         sequenceBlockHolds<LineBreaksRep, std::int32_t>(k, k + textBreaks.count())));
+  // The second handle holds the root only: below it, the owner counts are the handed-over
+  // rope's, which alone holds every node of the path, and opening an edit changes nothing.
+  const bool inPlace = static_cast<bool>(openLeafInPlace(leaf, text.length(), textBreaks.count()));
   share.inPlace += inPlace;
   share.chars += inPlace ? n - p + text.length() : n + text.length();
 }

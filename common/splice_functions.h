@@ -16,12 +16,6 @@ using SpliceWithEntriesFunction = void(char* out, const char* piece, std::size_t
                                        std::int32_t* outEntries, const std::int32_t* entries,
                                        std::size_t count) noexcept;
 
-// An array's entries moved by `shift` from a cut on: out[j] = entries[j], moved unless it goes
-// before the cut at `from`, for 0 <= j < count; `out` may be `entries` itself.
-using ShiftEntriesFunction = void(std::int32_t* out, const std::int32_t* entries,
-                                  std::size_t count, std::int32_t from,
-                                  std::int32_t shift) noexcept;
-
 // A text put inside the characters at `chars` in place: chars[head + middle, head + middle +
 // tail) = the old chars[head, head + tail), then chars[head, head + middle) = text[0, middle);
 // and the array's entries from the cut on moved by `middle`, in place.

@@ -6,20 +6,14 @@
 
 namespace {
 
-// Four entries at a time, which is how they go where the processor has no AVX2.
-void shiftEntriesByFours(std::int32_t* out, const std::int32_t* entries, std::size_t count,
-                         std::int32_t from, std::int32_t shift) noexcept {
-  writeShiftedFrom(out, entries, static_cast<std::int64_t>(count), from, shift);
-}
-
-// The characters by `memmove`, where the processor has no AVX2.
+// The characters by `memmove` and the entries four at a time, where the processor has no AVX2.
 void spliceInPlaceByMemmove(char* chars, std::size_t head, std::size_t tail, const char* text,
                             std::size_t middle, std::int32_t* entries,
                             std::size_t count) noexcept {
   std::memmove(chars + head + middle, chars + head, tail);
   copyInsertedByMemcpy(chars + head, text, middle);
-  shiftEntriesByFours(entries, entries, count, static_cast<std::int32_t>(head),
-                      static_cast<std::int32_t>(middle));
+  writeShiftedFrom(entries, entries, static_cast<std::int64_t>(count),
+                   static_cast<std::int32_t>(head), static_cast<std::int32_t>(middle));
 }
 
 }  // namespace
@@ -27,12 +21,6 @@ void spliceInPlaceByMemmove(char* chars, std::size_t head, std::size_t tail, con
 #if defined(EDIT_REPLAY_WIDE_COPY)
 
 namespace {
-
-[[gnu::target("avx2")]] void shiftEntriesWide(std::int32_t* out, const std::int32_t* entries,
-                                              std::size_t count, std::int32_t from,
-                                              std::int32_t shift) noexcept {
-  wide_copy::writeShiftedFromWide(out, entries, count, from, shift);
-}
 
 // One call for the characters and the entries, in vectors: no call to `memmove`, and the move
 // of a short part after the cut in one or two vector moves.
@@ -45,20 +33,10 @@ namespace {
                                   static_cast<std::int32_t>(middle));
 }
 
-[[gnu::target(EDIT_REPLAY_TARGET_512)]] void shiftEntriesWide512(std::int32_t* out,
-                                                                 const std::int32_t* entries,
-                                                                 std::size_t count,
-                                                                 std::int32_t from,
-                                                                 std::int32_t shift) noexcept {
-  wide_copy::writeShiftedFromWide512(out, entries, count, from, shift);
-}
-
 }  // namespace
 
 #endif
 
-EDIT_REPLAY_CHOOSE_AT_LOAD(ShiftEntriesFunction, shiftEntriesFromCut, shiftEntriesWide512,
-                           shiftEntriesWide, shiftEntriesByFours);
 // The 256-bit characters' move serves where the processor has AVX-512 too: a part after the cut
 // is a few hundred bytes, which the 512-bit moves would not take in fewer steps worth the code.
 EDIT_REPLAY_CHOOSE_AT_LOAD(SpliceInPlaceFunction, spliceCharsInPlace, spliceInPlaceWide,
@@ -68,9 +46,8 @@ std::vector<splice_in_place_detail::InPlaceWay>
 splice_in_place_detail::inPlaceWaysThisProcessorRuns() {
   std::vector<InPlaceWay> ways;
 #if defined(EDIT_REPLAY_WIDE_COPY)
-  if (cpuHasAvx512()) ways.push_back({"AVX-512", shiftEntriesWide512, spliceInPlaceWide});
-  if (cpuHasAvx2()) ways.push_back({"AVX2", shiftEntriesWide, spliceInPlaceWide});
+  if (cpuHasAvx2()) ways.push_back({"AVX2", spliceInPlaceWide});
 #endif
-  ways.push_back({"memmove, four entries at a time", shiftEntriesByFours, spliceInPlaceByMemmove});
+  ways.push_back({"memmove, four entries at a time", spliceInPlaceByMemmove});
   return ways;
 }

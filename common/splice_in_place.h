@@ -19,12 +19,6 @@
 #include "common/shifted_run.h"
 #include "common/text.h"
 
-// The entries of an array from a cut on moved, in place or into another array
-// (`ShiftEntriesFunction`): in 512-bit or 256-bit vectors where the processor has them, chosen
-// when the program is loaded, four at a time elsewhere.
-void shiftEntriesFromCut(std::int32_t* out, const std::int32_t* entries, std::size_t count,
-                         std::int32_t from, std::int32_t shift) noexcept;
-
 // The characters after the cut moved up, the text written, and the array's entries from the cut
 // on moved (`SpliceInPlaceFunction`), by one call: in vectors where the processor has AVX2,
 // chosen when the program is loaded, by `memmove` elsewhere.
@@ -32,11 +26,10 @@ void spliceCharsInPlace(char* chars, std::size_t head, std::size_t tail, const c
                         std::size_t middle, std::int32_t* entries, std::size_t count) noexcept;
 
 namespace splice_in_place_detail {
-// Every way of moving the entries, and of splicing in place, that this processor runs, the
-// widest first (the one the program runs): for the tests, which run every way.
+// Every way of splicing in place that this processor runs, the widest first (the one the
+// program runs): for the tests, which run every way.
 struct InPlaceWay {
   const char* name;
-  ShiftEntriesFunction* shift;
   SpliceInPlaceFunction* splice;
 };
 std::vector<InPlaceWay> inPlaceWaysThisProcessorRuns();
@@ -100,9 +93,9 @@ inline void unspliceInPlace(const TextEdit& chars, const LineBreaksEdit& lineBre
   if (!lineBreaks) return;
   std::int32_t* const e = lineBreaks.entries();
   if (splice.entries == 0) {
-    // The entries that moved are those at or beyond the inserted characters.
-    shiftEntriesFromCut(e, e, static_cast<std::size_t>(splice.oldCount), p + splice.chars,
-                        -splice.chars);
+    // The entries that moved are those at or beyond the inserted characters. (Rare: only an
+    // insertion that fails after the edit comes here.)
+    writeShiftedFrom(e, e, splice.oldCount, p + splice.chars, -splice.chars);
     return;
   }
   for (std::int32_t j = splice.entriesBefore; j < splice.oldCount; ++j)

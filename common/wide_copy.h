@@ -362,12 +362,6 @@ std::vector<SpliceCopies> vectorCopiesThisProcessorRuns() {
     plain(chars, head, tail, text, middle, entries, count);                                      \
   }                                                                                              \
   static_assert(true)
-#define EDIT_REPLAY_FORWARD_ShiftEntriesFunction(name, plain)                              \
-  void name(std::int32_t* out, const std::int32_t* entries, std::size_t count, std::int32_t from, \
-            std::int32_t shift) noexcept {                                                 \
-    plain(out, entries, count, from, shift);                                               \
-  }                                                                                        \
-  static_assert(true)
 #define EDIT_REPLAY_FORWARD_SpliceWithEntriesFunction(name, plain)                               \
   void name(char* out, const char* piece, std::size_t head, std::size_t tail, const char* text, \
             std::size_t middle, std::int32_t* outEntries, const std::int32_t* entries,         \

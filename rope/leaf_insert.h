@@ -101,14 +101,33 @@ struct LeafContent {
 // if the insertion fails further up); otherwise it writes a new text and array into the leaf
 // itself, and the old ones wait in `replaced` until the insertion has succeeded (or go back, if
 // it fails further up). Where others hold the leaf, it builds a new one.
+// The own text and array of a leaf that the rope alone holds, opened to take a text of m
+// characters and h entries in place: where each has one owner and its block holds the result.
+// Empty (false) otherwise; nothing is changed then.
+struct LeafInPlace {
+  TextEdit chars;
+  LineBreaksEdit entries;  // empty where k + h is 0: the array stays the shared empty one
+
+  explicit operator bool() const noexcept { return static_cast<bool>(chars); }
+};
+
+[[nodiscard, gnu::always_inline]] inline LeafInPlace openLeafInPlace(Leaf& own, std::int32_t m,
+                                                                     std::int32_t h) noexcept {
+  const std::int32_t k = own.lineBreaks.count();
+  LineBreaksEdit entries;
+  if (k + h > 0) {
+    entries = own.lineBreaks.editInPlace(k + h);
+    if (!entries) return {};
+  }
+  return {own.text.editInPlace(own.text.length() + m), entries};
+}
+
 struct LandingLeaf {
   const Leaf& leaf;
   Leaf* own;  // the leaf, where the rope alone holds it: changed only through this
   leaf_detail::LeafContent replaced{};
   bool changed = false;  // the leaf holds a new text and array; `replaced` the old ones
-  bool spliced = false;  // the text went into the leaf's own text and array, as `splice` says
-  TextEdit chars{};
-  LineBreaksEdit entries{};
+  LeafInPlace spliced{};  // open where the text went into the leaf's own, as `splice` says
   SpliceInPlace splice{};
 
   // The leaf T[0, p) ++ s ++ T[p, n) with its array, made in the leaf's own text and array where
@@ -117,16 +136,11 @@ struct LandingLeaf {
   // leaves 32 bits) and 0 <= p <= n.
   [[nodiscard, gnu::always_inline]] bool spliceInto(std::int32_t p, const Insertion& ins) noexcept {
     if (own == nullptr) return false;
-    const std::int32_t n = leaf.text.length();
-    const std::int32_t k = leaf.lineBreaks.count();
-    if (k + ins.entries > 0) {
-      entries = own->lineBreaks.editInPlace(k + ins.entries);
-      if (!entries) return false;
-    }
-    chars = own->text.editInPlace(n + ins.chars);
-    if (!chars) return false;
-    splice = spliceInPlace(chars, n, entries, k, p, ins.text, ins.textBreaks);
-    spliced = true;
+    const LeafInPlace opened = openLeafInPlace(*own, ins.chars, ins.entries);
+    if (!opened) return false;
+    splice = spliceInPlace(opened.chars, leaf.text.length(), opened.entries,
+                           leaf.lineBreaks.count(), p, ins.text, ins.textBreaks);
+    spliced = opened;
     return true;
   }
 
@@ -137,9 +151,10 @@ struct LandingLeaf {
   }
   // Puts the old text and array back into the leaf, when the insertion has failed.
   void undoChange() noexcept {
-    if (spliced) unspliceInPlace(chars, entries, splice);
+    if (spliced) unspliceInPlace(spliced.chars, spliced.entries, splice);
     if (changed) swapContent();
-    changed = spliced = false;
+    changed = false;
+    spliced = {};
   }
 };
 

@@ -17,8 +17,8 @@ std::vector<std::int32_t> entriesOf(const LineBreaks& breaks) {
   return {breaks.entries().begin(), breaks.entries().end()};
 }
 
-// Every count around the steps of four, eight and sixteen, every cut among the entries: in place,
-// each entry moves once, as the copy into another array moves it.
+// Every count around the steps of four and eight, every cut among the entries: in place, the
+// splice moves each entry once, as the copy into another array moves it.
 TEST(SpliceInPlace, EntriesFromTheCutOnMoveOnceEveryWay) {
   for (const auto& way : splice_in_place_detail::inPlaceWaysThisProcessorRuns()) {
     SCOPED_TRACE(way.name);
@@ -30,7 +30,10 @@ TEST(SpliceInPlace, EntriesFromTheCutOnMoveOnceEveryWay) {
         for (std::int32_t& e : expected) e += e < cut ? 0 : 5;
         std::vector<std::int32_t> moved = entries;
         moved.push_back(-7);  // a guard the move must not touch
-        way.shift(moved.data(), moved.data(), static_cast<std::size_t>(count), cut, 5);
+        // Five characters put at `cut`, with nothing after it: the entries alone move.
+        std::string chars(static_cast<std::size_t>(cut) + 5, '.');
+        way.splice(chars.data(), static_cast<std::size_t>(cut), 0, "xxxxx", 5, moved.data(),
+                   static_cast<std::size_t>(count));
         ASSERT_EQ(moved.back(), -7) << "count " << count << ", cut " << cut;
         moved.pop_back();
         ASSERT_EQ(moved, expected) << "count " << count << ", cut " << cut;
